@@ -1,0 +1,58 @@
+// The one picture of the machine: 640x480 pixel values 0-15, and the colour that value 0 is shown in.
+#pragma once
+#include <array>
+#include <cstdint>
+
+class Framebuffer {
+public:
+    static constexpr int Width = 640;
+    static constexpr int Height = 480;
+    static constexpr int Colours = 16;
+
+    std::uint8_t Get(int x, int y) const { return pixels_[Index(x, y)]; }
+    void Set(int x, int y, std::uint8_t value) {
+        std::uint8_t& p = pixels_[Index(x, y)];
+        if (p != value) {
+            p = value;
+            ++generation_;
+        }
+    }
+    static bool Inside(int x, int y) { return x >= 0 && y >= 0 && x < Width && y < Height; }
+
+    // Palette colour shown for pixel value 0.
+    std::uint8_t BackgroundColour() const { return background_; }
+    void SetBackgroundColour(std::uint8_t c) {
+        if (background_ != c) {
+            background_ = c;
+            ++generation_;
+        }
+    }
+    // Palette index actually shown at a pixel.
+    std::uint8_t Shown(int x, int y) const {
+        std::uint8_t v = Get(x, y);
+        return v == 0 ? background_ : v;
+    }
+
+    // Changes whenever what the screen shows changes, so a presenter can skip unchanged frames.
+    std::uint64_t Generation() const { return generation_; }
+
+    const std::array<std::uint8_t, Width * Height>& Pixels() const { return pixels_; }
+
+    void Clear() {
+        pixels_.fill(0);
+        background_ = 0;
+        ++generation_;
+    }
+
+private:
+    static int Index(int x, int y) { return y * Width + x; }
+    std::array<std::uint8_t, Width * Height> pixels_{};
+    std::uint8_t background_ = 0;
+    std::uint64_t generation_ = 0;
+};
+
+// The standard 16-colour EGA/VGA palette as 0xRRGGBB.
+inline constexpr std::array<std::uint32_t, 16> StandardPalette = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};

@@ -1,0 +1,62 @@
+// Drivers and fonts linked into the program image. Each is a block of bytes with a header that
+// registration checks, so a damaged image is refused the way a damaged driver file would be.
+//
+// Layout (little-endian):
+//   0  magic "VRNBGI"           6 bytes
+//   6  kind 'D' driver, 'F' font
+//   7  format version (LinkedFormatVersion)
+//   8  name, 8 bytes, zero padded ("EGAVGA", "TRIP", ...)
+//  16  payload length, 32 bits
+//  20  checksum of the payload, 32 bits (LinkedChecksum)
+//  24  payload
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace graph {
+
+inline constexpr char LinkedMagic[6] = {'V', 'R', 'N', 'B', 'G', 'I'};
+inline constexpr std::uint8_t LinkedFormatVersion = 1;
+inline constexpr std::size_t LinkedHeaderSize = 24;
+inline constexpr std::size_t LinkedNameSize = 8;
+
+enum class LinkedKind : std::uint8_t { Driver = 'D', Font = 'F' };
+
+// FNV-1a over the payload.
+constexpr std::uint32_t LinkedChecksum(const std::uint8_t* data, std::size_t size) {
+    std::uint32_t h = 2166136261u;
+    for (std::size_t i = 0; i < size; ++i) {
+        h ^= data[i];
+        h *= 16777619u;
+    }
+    return h;
+}
+
+struct LinkedView {
+    LinkedKind kind;
+    std::string name;
+    std::span<const std::uint8_t> payload;
+};
+
+// The checked view of a linked block, or nothing when any check fails.
+std::optional<LinkedView> ReadLinked(const void* block, LinkedKind expected);
+
+// A block laid out as above, for generators and tests.
+std::basic_string<std::uint8_t> MakeLinked(LinkedKind kind, const std::string& name,
+                                           std::span<const std::uint8_t> payload);
+
+}  // namespace graph
+
+// The blocks themselves. They live in the program's writable data, as linked objects did.
+extern std::uint8_t LinkedCGA[];
+extern std::uint8_t LinkedEGAVGA[];
+extern std::uint8_t LinkedHERC[];
+extern std::uint8_t LinkedATT[];
+extern std::uint8_t LinkedPC3270[];
+extern std::uint8_t LinkedGOTH[];
+extern std::uint8_t LinkedSANS[];
+extern std::uint8_t LinkedLITT[];
+extern std::uint8_t LinkedTRIP[];
