@@ -1,0 +1,28 @@
+// The routines of the main program.
+#pragma once
+#include "Types.h"
+
+// The program block: start-up, title, scene, then the flight loop it never leaves.
+void VorngameProgram();
+
+// Start-up and title screen.
+void WaitKey();
+void TitleScreen();
+[[noreturn]] void GraphicsFailure(const ShortString& Name);
+
+// Scene, sprites and status bar.
+void DrawScene();
+void SetSolidFill(Word FillColor);
+void DrawStatusBar();
+
+// Flight loop.
+Real Sign(Real x);
+[[noreturn]] void FlightLoop();
+
+// Player turn.
+void PlayerTurn();
+void DrawBlast(Integer StarColor, Integer X, Integer Y, Integer StarSize);
+
+// Prize game and game over.
+void PrizeGame();
+void GameOver();

@@ -1,0 +1,73 @@
+#include "Machine.h"
+
+#include <stdexcept>
+
+#include "System.h"
+
+namespace {
+Machine* current = nullptr;
+}
+
+class Machine::GraphPort : public graph::GraphHost {
+public:
+    explicit GraphPort(Machine& m) : m_(m) {}
+    bool DetectVga() override { return m_.backend_.DetectVga(); }
+    [[noreturn]] void Fatal(const std::string& line) override {
+        m_.Console().Write(line + "\n");
+        throw ProgramHalt{1};
+    }
+    void Charge(graph::DrawCost kind, std::uint32_t count) override { m_.ChargeDrawing(kind, count); }
+
+private:
+    Machine& m_;
+};
+
+Machine::Machine(Backend& backend, SoundSink& sound, ConsoleOut& console, MachineOptions options)
+    : backend_(backend),
+      sound_(sound),
+      console_(console),
+      options_(options),
+      keyboard_(clock_),
+      speaker_(clock_, sound_),
+      cost_(options.periodDrawing),
+      graphPort_(std::make_unique<GraphPort>(*this)),
+      graph_(std::make_unique<graph::GraphLibrary>(screen_, *graphPort_)),
+      heapFree_(options.heapBytes) {
+    ports_.Claim(KeyboardDataPort, [this] { return keyboard_.DataPort(); }, nullptr);
+    keyboard_.OnByte([this](std::uint8_t b) { bios_.OnByte(b); });
+}
+
+Machine::~Machine() = default;
+
+void Machine::WaitUntil(Micros deadline) {
+    while (Now() < deadline) backend_.WaitUntil(*this, deadline);
+}
+
+void Machine::WaitForKey() {
+    while (!bios_.HasKey()) backend_.WaitUntil(*this, clock_.NextEventTime());
+}
+
+void Machine::ChargeDrawing(graph::DrawCost kind, std::uint32_t count) {
+    if (!cost_.Enabled()) return;
+    Micros cost = cost_.Charge(kind, count);
+    if (cost == 0) return;
+    clock_.AdvanceTo(Now() + cost);
+    backend_.Drawn(*this);
+}
+
+void* Machine::Allocate(std::uint32_t bytes) {
+    if (bytes > heapFree_) return nullptr;
+    heapFree_ -= bytes;
+    heap_.push_back(std::make_unique<std::uint8_t[]>(bytes));
+    return heap_.back().get();
+}
+
+Machine& Machine::Current() {
+    if (!current) throw std::logic_error("no machine is running a program");
+    return *current;
+}
+
+bool Machine::HasCurrent() { return current != nullptr; }
+
+MachineScope::MachineScope(Machine& m) : previous_(current) { current = &m; }
+MachineScope::~MachineScope() { current = previous_; }

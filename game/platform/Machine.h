@@ -1,0 +1,104 @@
+// The one PC the game runs on: clock, framebuffer, ports, keyboard, speaker, console and the
+// graphics library, over a backend that is either the player's real PC or the simulation.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "BiosKeyboard.h"
+#include "Backend.h"
+#include "Clock.h"
+#include "Console.h"
+#include "DrawCostModel.h"
+#include "Framebuffer.h"
+#include "Keyboard.h"
+#include "PortBus.h"
+#include "SoundEvent.h"
+#include "Speaker.h"
+#include "graph/GraphLibrary.h"
+
+inline constexpr std::uint32_t DefaultHeapBytes = 512 * 1024;  // conventional memory left to a program
+inline constexpr Micros MicrosPerDay = 24ull * 3600 * 1000000;
+
+struct MachineOptions {
+    bool periodDrawing = true;             // charge drawing the time it took on the period PC
+    std::uint32_t heapBytes = DefaultHeapBytes;
+    Micros startTimeOfDay = 0;             // microseconds since midnight when the machine starts
+};
+
+// Thrown by Halt and caught where the program was started; the game never sees it.
+struct ProgramHalt {
+    int code;
+};
+
+class Machine {
+public:
+    Machine(Backend& backend, SoundSink& sound, ConsoleOut& console, MachineOptions options = {});
+    ~Machine();
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+
+    Scheduler& Clock() { return clock_; }
+    Micros Now() const { return clock_.Now(); }
+    Framebuffer& Screen() { return screen_; }
+    PortBus& Ports() { return ports_; }
+    Keyboard& Keys() { return keyboard_; }
+    BiosKeyboard& Bios() { return bios_; }
+    Speaker& PcSpeaker() { return speaker_; }
+    graph::GraphLibrary& Graph() { return *graph_; }
+    ConsoleOut& Console() { return console_; }
+    const MachineOptions& Options() const { return options_; }
+
+    // Time passes: the backend waits (host) or jumps (simulation) until `deadline`.
+    void WaitUntil(Micros deadline);
+    // Waits until a key is in the BIOS buffer.
+    void WaitForKey();
+    // Drawing work done; charges its period cost to the clock.
+    void ChargeDrawing(graph::DrawCost kind, std::uint32_t count);
+
+    Micros TimeOfDay() const { return (options_.startTimeOfDay + Now()) % MicrosPerDay; }
+
+    // Run-time state.
+    std::uint32_t& RandSeed() { return randSeed_; }
+    void* Allocate(std::uint32_t bytes);  // nullptr when the heap cannot supply it
+    int& InOutRes() { return inOutRes_; }
+
+    // The machine the running program uses.
+    static Machine& Current();
+    static bool HasCurrent();
+
+private:
+    friend class MachineScope;
+    class GraphPort;
+
+    Backend& backend_;
+    SoundSink& sound_;
+    ConsoleOut& console_;
+    MachineOptions options_;
+    Scheduler clock_;
+    Framebuffer screen_;
+    PortBus ports_;
+    Keyboard keyboard_;
+    BiosKeyboard bios_;
+    Speaker speaker_;
+    DrawCostModel cost_;
+    std::unique_ptr<GraphPort> graphPort_;
+    std::unique_ptr<graph::GraphLibrary> graph_;
+    std::uint32_t randSeed_ = 0;
+    std::uint32_t heapFree_;
+    std::vector<std::unique_ptr<std::uint8_t[]>> heap_;
+    int inOutRes_ = 0;
+};
+
+// Makes a machine the current one for as long as it lives.
+class MachineScope {
+public:
+    explicit MachineScope(Machine& m);
+    ~MachineScope();
+    MachineScope(const MachineScope&) = delete;
+    MachineScope& operator=(const MachineScope&) = delete;
+
+private:
+    Machine* previous_;
+};
