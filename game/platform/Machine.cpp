@@ -44,7 +44,9 @@ void Machine::WaitUntil(Micros deadline) {
 }
 
 void Machine::WaitForKey() {
+    waitingForKey_ = true;
     while (!bios_.HasKey()) backend_.WaitUntil(*this, clock_.NextEventTime());
+    waitingForKey_ = false;
 }
 
 void Machine::ChargeDrawing(graph::DrawCost kind, std::uint32_t count) {

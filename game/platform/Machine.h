@@ -54,6 +54,7 @@ public:
     void WaitUntil(Micros deadline);
     // Waits until a key is in the BIOS buffer.
     void WaitForKey();
+    bool WaitingForKey() const { return waitingForKey_; }
     // Drawing work done; charges its period cost to the clock.
     void ChargeDrawing(graph::DrawCost kind, std::uint32_t count);
 
@@ -61,6 +62,8 @@ public:
 
     // Run-time state.
     std::uint32_t& RandSeed() { return randSeed_; }
+    // How often the program reseeded from the clock, for the simulation's record.
+    std::uint32_t& Reseeds() { return reseeds_; }
     void* Allocate(std::uint32_t bytes);  // nullptr when the heap cannot supply it
     int& InOutRes() { return inOutRes_; }
 
@@ -86,6 +89,8 @@ private:
     std::unique_ptr<GraphPort> graphPort_;
     std::unique_ptr<graph::GraphLibrary> graph_;
     std::uint32_t randSeed_ = 0;
+    std::uint32_t reseeds_ = 0;
+    bool waitingForKey_ = false;
     std::uint32_t heapFree_;
     std::vector<std::unique_ptr<std::uint8_t[]>> heap_;
     int inOutRes_ = 0;

@@ -80,6 +80,7 @@ void Randomize() {
     std::uint32_t hours = hundredths / 360000, minutes = hundredths / 6000 % 60,
                   seconds = hundredths / 100 % 60, hund = hundredths % 100;
     m.RandSeed() = (hours << 24) | (minutes << 16) | (seconds << 8) | hund;
+    ++m.Reseeds();
 }
 
 Pointer GetMem(Word size) {

@@ -1,0 +1,89 @@
+// The helicopter's flight: positions, pacing, reseeding, and the sign function.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "support/GameSession.h"
+
+using namespace testing_support;
+
+namespace {
+
+TEST(Sign, IsZeroOrUnit) {
+    EXPECT_EQ(Sign(0.0), 0.0);
+    EXPECT_EQ(Sign(-0.0), 0.0);
+    EXPECT_EQ(Sign(489.0), 1.0);
+    EXPECT_EQ(Sign(-510.0), -1.0);
+    EXPECT_EQ(Sign(1e-9), 1.0);
+}
+
+// The state seen at the first wait of each step (the 200 Hz tone): the targets just drawn and
+// the position before the step's move.
+struct StepView {
+    Integer heliX, heliY, targetX, targetY;
+    std::uint32_t reseeds;
+    Micros at;
+};
+
+std::vector<StepView> FlyUnattended(SimOptions options, int steps) {
+    GameSession game(options);
+    game.StartPlaying();
+    std::vector<StepView> seen;
+    for (int i = 0; i < steps; ++i) {
+        EXPECT_TRUE(game.UntilTone(200));
+        seen.push_back({HeliX, HeliY, TargetX, TargetY, game.sim.Pc().Reseeds(), game.sim.Now()});
+        EXPECT_TRUE(game.UntilTone(190));  // move past this step's tone
+    }
+    return seen;
+}
+
+void CheckSteps(const std::vector<StepView>& steps) {
+    std::set<int> xs, ys;
+    for (int k = -4; k <= 7; ++k) xs.insert(160 + 50 * k);
+    for (int k = 0; k <= 5; ++k) ys.insert(50 * k);
+    int arrivals = 0;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const StepView& s = steps[i];
+        ASSERT_TRUE(xs.count(s.heliX)) << i << ": " << s.heliX;
+        ASSERT_TRUE(ys.count(s.heliY)) << i << ": " << s.heliY;
+        ASSERT_GE(s.targetX, 0);
+        ASSERT_LT(s.targetX, 490);
+        ASSERT_GE(s.targetY, 0);
+        ASSERT_LT(s.targetY, 220);
+        if (i == 0) continue;
+        const StepView& p = steps[i - 1];
+        // Each axis moves 50 towards the previous step's target, or stays on it.
+        auto towards = [](int from, int target) { return from + (target > from ? 50 : target < from ? -50 : 0); };
+        ASSERT_EQ(s.heliX, towards(p.heliX, p.targetX)) << i;
+        ASSERT_EQ(s.heliY, towards(p.heliY, p.targetY)) << i;
+        bool arrived = s.heliX == p.targetX && s.heliY == p.targetY;
+        arrivals += arrived;
+        ASSERT_EQ(s.reseeds, p.reseeds + (arrived ? 1 : 0)) << i;
+    }
+    EXPECT_EQ(steps.front().reseeds, 1u);
+    EXPECT_GT(arrivals, 0);  // the run is long enough to see the reseed
+}
+
+TEST(FlightLoop, PositionsMovesAndReseedsOverManySteps) {
+    for (Micros start : {Ms(0), Ms(3600000 * 9.5), Ms(3600000 * 17.25)}) {
+        SimOptions o;
+        o.machine.startTimeOfDay = start;
+        CheckSteps(FlyUnattended(o, 400));
+    }
+}
+
+TEST(FlightLoop, EachStepIsTwoHundredPauseUnitsWithoutDrawingCost) {
+    std::vector<StepView> steps = FlyUnattended(NoDrawingCost(), 30);
+    for (std::size_t i = 1; i < steps.size(); ++i) EXPECT_EQ(steps[i].at - steps[i - 1].at, Ms(200 * 25)) << i;
+}
+
+TEST(FlightLoop, TheFirstFrameAppearsOnlyAfterTheFirstTurnAtTheStartPosition) {
+    GameSession game;
+    game.StartPlaying();
+    EXPECT_EQ(game.Count(14, 0, 0, 639, 453), 0);
+    ASSERT_TRUE(game.UntilTone(200));
+    EXPECT_EQ(game.Pixel(160 + 124, 100 + 80), 14);
+    EXPECT_EQ(game.Pixel(160 + 59, 100 + 72), 6);
+}
+
+}  // namespace

@@ -1,0 +1,130 @@
+// Laser shots: the beam, a miss, a hit, the last laser and the last helicopter.
+#include <gtest/gtest.h>
+
+#include "support/GameSession.h"
+
+using namespace testing_support;
+
+namespace {
+
+bool ShotDone(const char* lasersText) { return LasersText == lasersText; }
+
+TEST(Shot, AMissClimbsThirtyFiveRowsWithFallingTonesAndLeavesTheColumnCyan) {
+    GameSession game;
+    game.StartPlaying();
+    Micros fired = game.sim.Now();
+    game.sim.Tap(keys::Space, fired + Ms(10), Ms(100));
+    ASSERT_TRUE(game.RunUntil([] { return ShotDone("29"); }));
+    EXPECT_EQ(LasersLeft, 29);
+    EXPECT_EQ(HelicoptersLeft, 20);
+    for (int y = 0; y <= 380; ++y)
+        for (int x = CannonX + 33; x <= CannonX + 37; ++x) ASSERT_EQ(game.Pixel(x, y), 3) << x << "," << y;
+
+    std::vector<HeardTone> tones = SpeakerTones(game.sim.Sounds(), fired);
+    ASSERT_EQ(tones.size(), 35u);
+    for (int i = 0; i < 35; ++i) {
+        EXPECT_EQ(tones[i].divisor, DivisorOf(1535 - i)) << i;
+        EXPECT_EQ(tones[i].length, Ms(125)) << i;
+    }
+}
+
+TEST(Shot, AHitDownsTheHelicopterRepaintsThePlayAreaAndMovesItHome) {
+    GameSession game;
+    game.StartPlaying();
+    CannonX = 250;  // the beam's column 285 crosses the helicopter's body at (160, 100)
+    game.FireAtHelicopter();
+    ASSERT_TRUE(game.RunUntil([] { return ShotDone("29"); }));
+    EXPECT_EQ(HelicoptersLeft, 19);
+    EXPECT_EQ(HelicoptersText, "19");
+    EXPECT_EQ(HeliX, 0);
+    EXPECT_EQ(HeliY, 0);
+    EXPECT_EQ(game.Count(3, 0, 0, 639, 453), 640 * 454);
+    EXPECT_GT(game.Count(14, 405, 455, 639, 479), 50);  // the counter redrawn
+}
+
+TEST(Shot, TheLastLaserEndsInGameOverThenTheTitleAndAFreshWave) {
+    GameSession game;
+    game.StartPlaying();
+    LasersLeft = 1;
+    game.sim.Tap(keys::Space, game.sim.Now() + Ms(10), Ms(100));
+    ASSERT_TRUE(game.RunUntil([&] { return game.sim.Pc().Screen().BackgroundColour() == 0; }));
+    Micros over = game.sim.Now();
+    ASSERT_TRUE(game.ToKeyWait());
+    EXPECT_GT(game.Count(10, 0, 220, 639, 300), 100);  // " * * * *  GAME OVER  * * * * " in light green
+    std::vector<HeardTone> tones = SpeakerTones(game.sim.Sounds(), over);
+    ASSERT_EQ(tones.size(), 2u);
+    EXPECT_EQ(tones[0].divisor, DivisorOf(100));
+    EXPECT_EQ(tones[0].length, Ms(8250));
+    EXPECT_EQ(tones[1].divisor, DivisorOf(50));
+    EXPECT_EQ(tones[1].length, Ms(7500));
+
+    game.sim.Tap(keys::Enter, game.sim.Now() + Ms(10));
+    ASSERT_TRUE(game.RunUntil([] { return LastKey == '\r'; }));
+    ASSERT_TRUE(game.ToKeyWait());  // the title's own wait
+    EXPECT_EQ(LasersLeft, 30);
+    EXPECT_EQ(HelicoptersLeft, 20);
+    game.sim.Tap(keys::Enter, game.sim.Now() + Ms(10));
+    ASSERT_TRUE(game.RunUntil([] { return HelicoptersText == "20"; }));
+    EXPECT_EQ(LasersText, "30");
+}
+
+TEST(Shot, AKeyTypedDuringTheGameOverTonesEndsItsWaitAtOnce) {
+    GameSession game;
+    game.StartPlaying();
+    LasersLeft = 1;
+    game.sim.Tap(keys::Space, game.sim.Now() + Ms(10), Ms(100));
+    ASSERT_TRUE(game.RunUntil([&] { return game.sim.Pc().Screen().BackgroundColour() == 0; }));
+    game.sim.Tap(keys::A, game.sim.Now() + Ms(1000));
+    ASSERT_TRUE(game.ToKeyWait());
+    // That wait is the title's: GAME OVER took the key without waiting.
+    EXPECT_EQ(LastKey, 'a');
+    EXPECT_GT(game.Count(14, 0, 170, 639, 399), 100);
+}
+
+TEST(Shot, TheLastHelicopterLeadsToThePrizeGameAtTheNextTurn) {
+    GameSession game;
+    game.StartPlaying();
+    HelicoptersLeft = 1;
+    CannonX = 250;
+    game.FireAtHelicopter();
+    ASSERT_TRUE(game.RunUntil([] { return ShotDone("29"); }));
+    EXPECT_EQ(HelicoptersText, "0");
+    ASSERT_TRUE(game.RunUntil([&] { return game.sim.Pc().Screen().BackgroundColour() == 1; }));
+    Micros prize = game.sim.Now();
+    ASSERT_TRUE(game.RunUntil([] { return HelicoptersLeft == 25; }));
+    Micros lasted = game.sim.Now() - prize;
+    EXPECT_GE(lasted, Ms(65000));
+    EXPECT_LT(lasted, Ms(66000));
+    EXPECT_EQ(LasersLeft, 30);
+
+    // 52 passes of 50 units; the two of 0 Hz are silent on the speaker.
+    std::vector<HeardTone> tones = SpeakerTones(game.sim.Sounds(), prize);
+    ASSERT_EQ(tones.size(), 50u);
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(tones[i].divisor, DivisorOf(1000 - 50 * i)) << i;
+    for (int i = 0; i < 30; ++i) EXPECT_EQ(tones[20 + i].divisor, DivisorOf(50 + 50 * i)) << i;
+    for (const HeardTone& t : tones) EXPECT_EQ(t.length, Ms(1250));
+    EXPECT_EQ(tones[20].start - tones[19].start, Ms(3 * 1250));
+    ASSERT_TRUE(game.RunUntil([] { return LasersText == "30"; }));
+    EXPECT_EQ(HelicoptersText, "25");
+}
+
+TEST(Esc, HeldAtATurnsStartEndsTheProgramWith0) {
+    GameSession game;
+    game.StartPlaying();
+    game.sim.Press(keys::Esc, game.sim.Now() + Ms(10));
+    game.sim.RunUntil(game.sim.Now() + Ms(20000));
+    EXPECT_EQ(game.sim.ExitCode(), 0);
+}
+
+TEST(Esc, PressedAndReleasedDuringAShotIsNotSeen) {
+    GameSession game;
+    game.StartPlaying();
+    Micros t = game.sim.Now();
+    game.sim.Tap(keys::Space, t + Ms(10), Ms(100));
+    game.sim.Tap(keys::Esc, t + Ms(1500), Ms(100));
+    ASSERT_TRUE(game.RunUntil([] { return ShotDone("29"); }));
+    EXPECT_TRUE(game.sim.RunFor(Ms(20000)));
+    EXPECT_FALSE(game.sim.Halted());
+}
+
+}  // namespace
