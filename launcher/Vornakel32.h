@@ -1,0 +1,9 @@
+// The launcher's program block, over the layers it is given.
+#pragma once
+
+#include "Forms.h"
+#include "Shell.h"
+
+// Starts the game through the shell, shows the form for a moment and returns
+// the exit code, 0 whatever became of the game.
+int Vornakel32(Forms::WindowLayer& windows, Shell::Layer& shell);
