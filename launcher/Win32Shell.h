@@ -1,0 +1,10 @@
+// The shell layer on Windows: ShellExecuteA itself.
+#pragma once
+
+#include "Shell.h"
+
+class Win32Shell : public Shell::Layer {
+ public:
+  std::intptr_t Execute(void* owner, const char* verb, const char* file, const char* parameters,
+                        const char* directory, int showCommand) override;
+};

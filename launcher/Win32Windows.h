@@ -1,0 +1,19 @@
+// The form library's window layer on Windows: one real Win32 window.
+#pragma once
+
+#include "Forms.h"
+
+class Win32Windows : public Forms::WindowLayer {
+ public:
+  // instance: the program's HINSTANCE, which holds the icon resource.
+  explicit Win32Windows(void* instance);
+  ~Win32Windows() override;
+
+  void PostQuit() override;
+  void ShowMainWindow(const Forms::WindowSpec& spec) override;
+  void RunMessageLoop() override;
+
+ private:
+  void* instance_;
+  void* window_ = nullptr;
+};
