@@ -1,0 +1,103 @@
+// The built launcher for real: started in a folder beside a stand-in game.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "TestProcess.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using testprocess::TempDir;
+
+// Writes its session id to "started", stays 3 s, then writes "done".
+const char StandInGame[] =
+    "#!/bin/sh\n"
+    "set -- $(cat /proc/$$/stat)\n"
+    "echo $6 > started\n"
+    "sleep 3\n"
+    "echo done > done\n";
+
+void InstallStandIn(const fs::path& folder) {
+  fs::path game = folder / "Vorngame";
+  testprocess::WriteFile(game, StandInGame);
+  fs::permissions(game, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+}
+
+struct Display {
+  const char* name;
+  bool dummyVideo;  // SDL's dummy driver: a window without a display server
+};
+
+void PrintTo(const Display& display, std::ostream* os) { *os << display.name; }
+
+class LinuxRun : public testing::TestWithParam<Display> {
+ protected:
+  testprocess::Result RunLauncher(const fs::path& folder,
+                                  std::vector<std::pair<std::string, std::string>> set = {}) {
+    testprocess::Options options;
+    options.argv = {VORNAKEL32_LINUX};
+    options.directory = folder;
+    options.unset = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    if (GetParam().dummyVideo) set.emplace_back("SDL_VIDEODRIVER", "dummy");
+    options.set = std::move(set);
+    options.timeout = 20s;
+    return testprocess::Run(options);
+  }
+};
+
+TEST_P(LinuxRun, StartsTheGameDetachedAndDoesNotWaitForIt) {
+  TempDir folder("launcher-with-game-");
+  InstallStandIn(folder.path());
+
+  testprocess::Result run = RunLauncher(folder.path());
+  bool doneAtReturn = fs::exists(folder.path() / "done");
+
+  ASSERT_TRUE(run.started);
+  ASSERT_FALSE(run.timedOut);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_FALSE(doneAtReturn) << "the launcher waited " << run.elapsed.count()
+                             << " ms, for the game to end";
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "");
+
+  ASSERT_TRUE(testprocess::WaitFor([&] { return fs::exists(folder.path() / "done"); }, 15s))
+      << "the stand-in game never ran to its end";
+  std::string session = testprocess::ReadFile(folder.path() / "started");
+  EXPECT_NE(std::stol(session), static_cast<long>(getsid(0)))
+      << "the game shares the session of whoever started the launcher";
+}
+
+TEST_P(LinuxRun, WithoutTheGameEndsQuietlyAndDoesNotSearchThePath) {
+  TempDir folder("launcher-without-game-");
+  TempDir elsewhere("launcher-path-");
+  InstallStandIn(elsewhere.path());
+  std::string path = elsewhere.path().string() + ":" + std::getenv("PATH");
+
+  testprocess::Result run = RunLauncher(folder.path(), {{"PATH", path}});
+
+  ASSERT_TRUE(run.started);
+  ASSERT_FALSE(run.timedOut);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "");
+  // A copy found on PATH would write "started" here, in its current folder.
+  EXPECT_FALSE(testprocess::WaitFor([&] { return fs::exists(folder.path() / "started"); }, 1s))
+      << "the launcher started the Vorngame it found on PATH";
+}
+
+const Display Displays[] = {
+    {"NoDisplay", false},
+    {"SdlDummyVideo", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Launcher, LinuxRun, testing::ValuesIn(Displays),
+                         [](const testing::TestParamInfo<Display>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace
