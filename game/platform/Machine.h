@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -66,6 +67,8 @@ public:
     std::uint32_t& Reseeds() { return reseeds_; }
     void* Allocate(std::uint32_t bytes);  // nullptr when the heap cannot supply it
     int& InOutRes() { return inOutRes_; }
+    // The scan code still to come after a key without a character was read as 0.
+    std::optional<std::uint8_t>& PendingScan() { return pendingScan_; }
 
     // The machine the running program uses.
     static Machine& Current();
@@ -94,6 +97,7 @@ private:
     std::uint32_t heapFree_;
     std::vector<std::unique_ptr<std::uint8_t[]>> heap_;
     int inOutRes_ = 0;
+    std::optional<std::uint8_t> pendingScan_;
 };
 
 // Makes a machine the current one for as long as it lives.

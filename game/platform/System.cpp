@@ -39,16 +39,25 @@ void IoCheck(const void* address) {
 
 }  // namespace
 
-Boolean KeyPressed() { return Machine::Current().Bios().HasKey(); }
+Boolean KeyPressed() {
+    Machine& m = Machine::Current();
+    return m.PendingScan().has_value() || m.Bios().HasKey();
+}
 
 char ReadKey() {
     Machine& m = Machine::Current();
+    if (auto& pending = m.PendingScan(); pending) {
+        char scan = static_cast<char>(*pending);
+        pending.reset();
+        return scan;
+    }
     m.WaitForKey();
     if (m.Bios().TakeBreak()) {
         m.Console().Write(std::string("^C") + LineEnd);
         throw ProgramHalt{HaltCtrlBreak};
     }
     BiosKey k = *m.Bios().Take();
+    if (k.character == 0) m.PendingScan() = k.scan;
     return static_cast<char>(k.character);
 }
 

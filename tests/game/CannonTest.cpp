@@ -31,7 +31,8 @@ TEST_P(CannonMove, OneTurnMovesByTheLastKeyCodeOnly) {
         lasers = LasersLeft;
         Halt(0);
     });
-    Micros t = Ms(100);
+    // Off the turn's millisecond, so that no repeat's 0xE0 is the byte the turn reads.
+    Micros t = Ms(100.4);
     for (PcKey k : m.pressed) {
         sim.Press(k, t);
         t += Ms(100);
@@ -71,7 +72,7 @@ TEST(Cannon, HeldArrowMovesFiveATurnAndTheDrawingFollowsOneTurnLate) {
         }
         Halt(0);
     });
-    sim.Press(keys::Right, Ms(500));
+    sim.Press(keys::Right, Ms(500.4));
     sim.RunUntil(Ms(20000));
     EXPECT_EQ(positions, (std::vector<Integer>{75, 80, 85, 90}));
     for (bool b : drawnAtPrevious) EXPECT_TRUE(b);

@@ -61,7 +61,7 @@ void CheckSteps(const std::vector<StepView>& steps) {
         ASSERT_EQ(s.reseeds, p.reseeds + (arrived ? 1 : 0)) << i;
     }
     EXPECT_EQ(steps.front().reseeds, 1u);
-    EXPECT_GT(arrivals, 0);  // the run is long enough to see the reseed
+    EXPECT_EQ(steps.back().reseeds, 1u + arrivals);
 }
 
 TEST(FlightLoop, PositionsMovesAndReseedsOverManySteps) {
@@ -70,6 +70,23 @@ TEST(FlightLoop, PositionsMovesAndReseedsOverManySteps) {
         o.machine.startTimeOfDay = start;
         CheckSteps(FlyUnattended(o, 400));
     }
+}
+
+TEST(FlightLoop, OnlyAStepThatLandsOnItsTargetReseeds) {
+    GameSession game;
+    game.StartPlaying();
+    // Arrivals are rare (a few in 100,000 steps), so put the helicopter one hop from its target.
+    std::vector<std::uint32_t> reseeds;
+    for (int step = 0; step < 6; ++step) {
+        ASSERT_TRUE(game.UntilTone(200));
+        reseeds.push_back(game.sim.Pc().Reseeds());
+        if (step == 2) {
+            HeliX = static_cast<Integer>(TargetX + 50);
+            HeliY = TargetY;
+        }
+        ASSERT_TRUE(game.UntilTone(190));
+    }
+    EXPECT_EQ(reseeds, (std::vector<std::uint32_t>{1, 1, 1, 2, 2, 2}));
 }
 
 TEST(FlightLoop, EachStepIsTwoHundredPauseUnitsWithoutDrawingCost) {

@@ -82,7 +82,9 @@ TEST(Scene, PlayBeginsWithOnlyTheCannonAndTheStatusBar) {
     for (int y = 0; y <= 453; ++y)
         for (int x = 0; x < 640; ++x) {
             bool cannon = x >= 70 && x <= 140 && y >= 380 && y <= 450;
-            if (!cannon) ASSERT_EQ(game.Shown(x, y), 3) << x << "," << y;
+            if (!cannon) {
+                ASSERT_EQ(game.Shown(x, y), 3) << x << "," << y;
+            }
         }
     EXPECT_EQ(game.Pixel(70 + 35, 380 + 25), 12);
     EXPECT_EQ(LasersText, "30");

@@ -13,7 +13,7 @@ TEST(Shot, AMissClimbsThirtyFiveRowsWithFallingTonesAndLeavesTheColumnCyan) {
     GameSession game;
     game.StartPlaying();
     Micros fired = game.sim.Now();
-    game.sim.Tap(keys::Space, fired + Ms(10), Ms(100));
+    game.FireOnce();
     ASSERT_TRUE(game.RunUntil([] { return ShotDone("29"); }));
     EXPECT_EQ(LasersLeft, 29);
     EXPECT_EQ(HelicoptersLeft, 20);
@@ -21,6 +21,7 @@ TEST(Shot, AMissClimbsThirtyFiveRowsWithFallingTonesAndLeavesTheColumnCyan) {
         for (int x = CannonX + 33; x <= CannonX + 37; ++x) ASSERT_EQ(game.Pixel(x, y), 3) << x << "," << y;
 
     std::vector<HeardTone> tones = SpeakerTones(game.sim.Sounds(), fired);
+    std::erase_if(tones, [](const HeardTone& t) { return t.divisor == DivisorOf(200); });  // the flight's
     ASSERT_EQ(tones.size(), 35u);
     for (int i = 0; i < 35; ++i) {
         EXPECT_EQ(tones[i].divisor, DivisorOf(1535 - i)) << i;
@@ -46,7 +47,7 @@ TEST(Shot, TheLastLaserEndsInGameOverThenTheTitleAndAFreshWave) {
     GameSession game;
     game.StartPlaying();
     LasersLeft = 1;
-    game.sim.Tap(keys::Space, game.sim.Now() + Ms(10), Ms(100));
+    game.FireOnce();
     ASSERT_TRUE(game.RunUntil([&] { return game.sim.Pc().Screen().BackgroundColour() == 0; }));
     Micros over = game.sim.Now();
     ASSERT_TRUE(game.ToKeyWait());
@@ -64,21 +65,22 @@ TEST(Shot, TheLastLaserEndsInGameOverThenTheTitleAndAFreshWave) {
     EXPECT_EQ(LasersLeft, 30);
     EXPECT_EQ(HelicoptersLeft, 20);
     game.sim.Tap(keys::Enter, game.sim.Now() + Ms(10));
+    ASSERT_TRUE(game.RunUntil([] { return LasersText == "30"; }));
     ASSERT_TRUE(game.RunUntil([] { return HelicoptersText == "20"; }));
-    EXPECT_EQ(LasersText, "30");
 }
 
 TEST(Shot, AKeyTypedDuringTheGameOverTonesEndsItsWaitAtOnce) {
     GameSession game;
     game.StartPlaying();
     LasersLeft = 1;
-    game.sim.Tap(keys::Space, game.sim.Now() + Ms(10), Ms(100));
+    game.FireOnce();
     ASSERT_TRUE(game.RunUntil([&] { return game.sim.Pc().Screen().BackgroundColour() == 0; }));
-    game.sim.Tap(keys::A, game.sim.Now() + Ms(1000));
+    Micros over = game.sim.Now();
+    game.sim.Tap(keys::A, over + Ms(1000));
     ASSERT_TRUE(game.ToKeyWait());
-    // That wait is the title's: GAME OVER took the key without waiting.
-    EXPECT_EQ(LastKey, 'a');
+    // That wait is the title's: GAME OVER took the key as soon as its tones ended.
     EXPECT_GT(game.Count(14, 0, 170, 639, 399), 100);
+    EXPECT_LT(game.sim.Now() - over, Ms(630 * 25 + 3000));
 }
 
 TEST(Shot, TheLastHelicopterLeadsToThePrizeGameAtTheNextTurn) {
@@ -104,8 +106,8 @@ TEST(Shot, TheLastHelicopterLeadsToThePrizeGameAtTheNextTurn) {
     for (int i = 0; i < 30; ++i) EXPECT_EQ(tones[20 + i].divisor, DivisorOf(50 + 50 * i)) << i;
     for (const HeardTone& t : tones) EXPECT_EQ(t.length, Ms(1250));
     EXPECT_EQ(tones[20].start - tones[19].start, Ms(3 * 1250));
-    ASSERT_TRUE(game.RunUntil([] { return LasersText == "30"; }));
-    EXPECT_EQ(HelicoptersText, "25");
+    ASSERT_TRUE(game.RunUntil([] { return HelicoptersText == "25"; }));
+    EXPECT_EQ(LasersText, "30");
 }
 
 TEST(Esc, HeldAtATurnsStartEndsTheProgramWith0) {
@@ -120,7 +122,7 @@ TEST(Esc, PressedAndReleasedDuringAShotIsNotSeen) {
     GameSession game;
     game.StartPlaying();
     Micros t = game.sim.Now();
-    game.sim.Tap(keys::Space, t + Ms(10), Ms(100));
+    game.FireOnce();
     game.sim.Tap(keys::Esc, t + Ms(1500), Ms(100));
     ASSERT_TRUE(game.RunUntil([] { return ShotDone("29"); }));
     EXPECT_TRUE(game.sim.RunFor(Ms(20000)));

@@ -34,7 +34,9 @@ TEST_P(ScanBytes, PressAndReleaseSendSetOneBytesOneAMillisecond) {
     ASSERT_EQ(seen.size(), expected.size());
     for (std::size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i].second, expected[i]) << i;
     // Bytes of one key follow each other over the serial line, not at once.
-    if (c.press.size() == 2) EXPECT_EQ(seen[1].first - seen[0].first, KeyboardByteInterval);
+    if (c.press.size() == 2) {
+        EXPECT_EQ(seen[1].first - seen[0].first, KeyboardByteInterval);
+    }
     EXPECT_EQ(kb.DataPort(), expected.back());
 }
 

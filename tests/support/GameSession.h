@@ -8,6 +8,7 @@
 #include "Graph.h"
 #include "Vorngame.h"
 #include "sim/Simulation.h"
+#include "System.h"
 #include "support/TestProgram.h"
 
 namespace testing_support {
@@ -56,6 +57,8 @@ public:
     bool UntilTone(Word hz, Micros limit = GameLimit) {
         return RunUntil([this, hz] { return sim.Pc().PcSpeaker().Divisor() == DivisorOf(hz); }, limit);
     }
+    // Holds the space bar long enough for one turn to see it, and lets go before the next.
+    void FireOnce() { sim.Tap(keys::Space, sim.Now() + Ms(10), Ms(300)); }
     // Fires one shot at the flight loop's second turn, while the first helicopter frame is up.
     void FireAtHelicopter() {
         ASSERT_TRUE(UntilTone(200));
