@@ -1,0 +1,110 @@
+#include "AudioOut.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "../sound/StandardVoices.h"
+#include "QuietStderr.h"
+
+namespace host {
+
+// The queue as the renderer sees it, keeping the account of each event's latency.
+class AudioOut::QueueSource final : public EventSource {
+public:
+    explicit QueueSource(AudioOut& out) : out_(out) {}
+    void StartBlock(Micros now) { blockAt_ = now; }
+
+    const SoundEvent* Peek() override { return out_.queue_.Front(); }
+    void Pop(int frame, bool late) override {
+        const SoundEvent* e = out_.queue_.Front();
+        auto handedOver = static_cast<std::int64_t>(blockAt_) +
+                          static_cast<std::int64_t>(frame) * 1000000 / out_.spec_.freq;
+        std::int64_t latency = handedOver - static_cast<std::int64_t>(e->time);
+        out_.latencySum_.fetch_add(latency, std::memory_order_relaxed);
+        if (latency > out_.latencyMax_.load(std::memory_order_relaxed))
+            out_.latencyMax_.store(latency, std::memory_order_relaxed);
+        out_.events_.fetch_add(1, std::memory_order_relaxed);
+        if (late) out_.late_.fetch_add(1, std::memory_order_relaxed);
+        out_.queue_.PopFront();
+    }
+
+private:
+    AudioOut& out_;
+    Micros blockAt_ = 0;
+};
+
+AudioOut::AudioOut(const RealClock& clock, const TimeMap& map) : clock_(clock), map_(map) {}
+
+AudioOut::~AudioOut() {
+    if (device_) {
+        SDL_CloseAudioDevice(device_);
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+}
+
+bool AudioOut::Open(std::string& reason) {
+    QuietStderr quiet;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        reason = SDL_GetError();
+        return false;
+    }
+    SDL_AudioSpec want{};
+    want.freq = AudioRate;
+    want.format = AUDIO_F32SYS;
+    want.channels = 1;
+    want.samples = AudioBlockFrames;
+    want.callback = &AudioOut::Callback;
+    want.userdata = this;
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &spec_,
+                                  SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+    if (!device_) {
+        reason = SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    latency_ = static_cast<Micros>(spec_.samples) * 1000000 / static_cast<Micros>(spec_.freq) +
+               AudioLatencyMargin;
+    renderer_ = std::make_unique<SoundRenderer>(spec_.freq);
+    AddStandardVoices(*renderer_);
+    deviceClock_ = std::make_unique<DeviceClock>(spec_.freq, latency_);
+    source_ = std::make_unique<QueueSource>(*this);
+    SDL_PauseAudioDevice(device_, 0);
+    return true;
+}
+
+void AudioOut::Emit(const SoundEvent& e) {
+    if (!device_) return;
+    SoundEvent due = e;
+    due.time = map_.RealOf(e.time);
+    if (!queue_.Push(due)) ++dropped_;
+}
+
+void SDLCALL AudioOut::Callback(void* self, Uint8* stream, int bytes) {
+    static_cast<AudioOut*>(self)->Fill(reinterpret_cast<float*>(stream),
+                                       bytes / static_cast<int>(sizeof(float)));
+}
+
+void AudioOut::Fill(float* out, int frames) {
+    Micros now = clock_.Now();
+    renderer_->SetTimeline(deviceClock_->Block(now, renderer_->Position()));
+    source_->StartBlock(now);
+    renderer_->Render(out, frames, *source_);
+}
+
+AudioReport AudioOut::Report() const {
+    AudioReport r;
+    r.open = device_ != 0;
+    if (!r.open) return r;
+    r.rate = spec_.freq;
+    r.blockFrames = spec_.samples;
+    r.latency = latency_;
+    r.events = events_.load();
+    r.late = late_.load();
+    r.dropped = dropped_;
+    if (r.events) r.meanLatencyMs = static_cast<double>(latencySum_.load()) / static_cast<double>(r.events) / 1000;
+    r.maxLatencyMs = static_cast<double>(latencyMax_.load()) / 1000;
+    return r;
+}
+
+}  // namespace host

@@ -1,0 +1,71 @@
+// The machine's sound through the player's audio device. The program's thread stamps each event
+// with the real time it is due and puts it in a lock-free queue; the device's thread renders
+// blocks from it. Without a device the sound is dropped and the game plays on, silent.
+#pragma once
+#include <SDL_audio.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "../SoundEvent.h"
+#include "../sound/EventQueue.h"
+#include "../sound/SoundRenderer.h"
+#include "DeviceClock.h"
+#include "RealClock.h"
+#include "TimeMap.h"
+
+namespace host {
+
+inline constexpr int AudioRate = 48000;
+inline constexpr int AudioBlockFrames = 512;
+inline constexpr Micros AudioLatencyMargin = 5 * MicrosPerMilli;  // for the device's jitter
+inline constexpr std::size_t AudioQueueEvents = 8192;
+
+// The renderer's own account of how late events reach the device.
+struct AudioReport {
+    bool open = false;
+    int rate = 0;
+    int blockFrames = 0;
+    Micros latency = 0;             // the fixed latency it schedules, stamp to device
+    std::uint64_t events = 0;       // rendered
+    std::uint64_t late = 0;         // whose sample had gone when they arrived
+    std::uint64_t dropped = 0;      // the queue was full
+    double meanLatencyMs = 0;       // measured, stamp to the device taking the block
+    double maxLatencyMs = 0;
+};
+
+class AudioOut final : public SoundSink {
+public:
+    AudioOut(const RealClock& clock, const TimeMap& map);
+    ~AudioOut() override;
+    AudioOut(const AudioOut&) = delete;
+    AudioOut& operator=(const AudioOut&) = delete;
+
+    // Opens the default device; false with SDL's reason when there is none.
+    bool Open(std::string& reason);
+    void Emit(const SoundEvent& e) override;
+    AudioReport Report() const;
+
+private:
+    class QueueSource;
+    static void SDLCALL Callback(void* self, Uint8* stream, int bytes);
+    void Fill(float* out, int frames);  // on the device's thread
+
+    const RealClock& clock_;
+    const TimeMap& map_;
+    SDL_AudioDeviceID device_ = 0;
+    SDL_AudioSpec spec_{};
+    Micros latency_ = 0;
+    EventQueue queue_{AudioQueueEvents};
+    std::unique_ptr<SoundRenderer> renderer_;
+    std::unique_ptr<DeviceClock> deviceClock_;
+    std::unique_ptr<QueueSource> source_;
+    std::uint64_t dropped_ = 0;
+    // Written by the device's thread only.
+    std::atomic<std::uint64_t> events_{0}, late_{0};
+    std::atomic<std::int64_t> latencySum_{0}, latencyMax_{0};
+};
+
+}  // namespace host

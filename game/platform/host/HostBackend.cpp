@@ -1,0 +1,125 @@
+#include "HostBackend.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+#include <string>
+
+#include "../Machine.h"
+#include "KeyInput.h"
+
+namespace host {
+
+HostBackend::HostBackend(const RealClock& clock, TimeMap& map) : clock_(clock), map_(map) {}
+
+HostBackend::~HostBackend() = default;
+
+bool HostBackend::DetectVga() {
+    std::string reason;
+    window_ = Window::Open(reason);
+    if (!window_) {
+        std::fprintf(stderr, "Vorngame: no display to open a window on: %s\n", reason.c_str());
+        return false;
+    }
+    refresh_ = window_->RefreshInterval();
+    // Opening the window took real time that the machine does not owe.
+    if (machine_) map_.Follow(machine_->Now(), clock_.Now(), 0);
+    return true;
+}
+
+void HostBackend::WaitUntil(Machine& m, Micros deadline) {
+    map_.Follow(m.Now(), clock_.Now());
+    if (Serve(m, map_.RealOf(deadline), deadline)) return;
+    m.Clock().AdvanceTo(deadline);
+}
+
+void HostBackend::Drawn(Machine& m) {
+    Micros now = clock_.Now();
+    Micros due = map_.RealOf(m.Now());
+    if (due > now + refresh_) {
+        // Far enough ahead to be seen: let real time catch up, showing the drawing meanwhile.
+        Serve(m, due, m.Now());
+    } else if (!map_.Follow(m.Now(), now) && window_ && NextShow(m) <= now) {
+        Serve(m, now, m.Now());
+    }
+}
+
+bool HostBackend::Serve(Machine& m, Micros until, Micros latest) {
+    for (;;) {
+        SDL_Event e;
+        if (window_)
+            while (SDL_PollEvent(&e))
+                if (Handle(m, e, latest)) return true;
+        Micros now = clock_.Now();
+        if (window_ && NextShow(m) <= now) Show(m, now);
+        if (now >= until) return false;
+
+        Micros wake = std::min(until, window_ ? NextShow(m) : Forever);
+        if (wake <= now) continue;
+        Micros span = wake - now;
+        if (window_ && span >= FinalStretch + MicrosPerMilli) {
+            Micros ms = std::min<Micros>((span - FinalStretch) / MicrosPerMilli, IdleWaitMs);
+            if (SDL_WaitEventTimeout(&e, static_cast<int>(ms)) && Handle(m, e, latest)) return true;
+        } else if (wake == Forever) {
+            // No window, so no key can come; sleep on.
+            clock_.SleepUntil(now + IdleWaitMs * MicrosPerMilli);
+        } else {
+            clock_.SleepUntil(wake);
+        }
+    }
+}
+
+bool HostBackend::Handle(Machine& m, const SDL_Event& e, Micros latest) {
+    switch (e.type) {
+        case SDL_QUIT: throw ProgramHalt{0};
+        case SDL_MOUSEMOTION: window_->PointerAt(e.motion.x, e.motion.y); return false;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_SHOWN: refreshNeeded_ = true; return false;
+                case SDL_WINDOWEVENT_FOCUS_LOST: break;
+                default: return false;
+            }
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: break;
+        default: return false;
+    }
+    // Input: at the machine time of now, but never before the machine's present nor after the
+    // wait's deadline.
+    Micros at = std::clamp(map_.MachineOf(clock_.Now()), m.Now(), std::max(latest, m.Now()));
+    m.Clock().AdvanceTo(at);
+    switch (HandleKeyEvent(e, m.Keys())) {
+        case KeyOutcome::Delivered: return true;
+        case KeyOutcome::ToggleFullscreen:
+            window_->ToggleFullscreen();
+            refreshNeeded_ = true;
+            return false;
+        case KeyOutcome::None: return false;
+    }
+    return false;
+}
+
+bool HostBackend::Changed(Machine& m) const {
+    return refreshNeeded_ || !shownOnce_ || m.Screen().Generation() != shownGeneration_;
+}
+
+Micros HostBackend::NextShow(Machine& m) const {
+    if (!Changed(m)) return Forever;
+    return shownOnce_ ? lastShow_ + refresh_ : 0;
+}
+
+void HostBackend::Show(Machine& m, Micros now) {
+    const Framebuffer& fb = m.Screen();
+    if (!shownOnce_ || fb.Generation() != shownGeneration_) window_->Show(fb);
+    else window_->Refresh();
+    shownOnce_ = true;
+    shownGeneration_ = fb.Generation();
+    refreshNeeded_ = false;
+    lastShow_ = now;
+    if (observer_) observer_(fb, clock_.Now());
+}
+
+}  // namespace host

@@ -1,0 +1,61 @@
+// The machine's time and input on the player's PC. Machine time is mapped onto real time; a
+// wait sleeps until real time reaches its deadline, pumping the window's events meanwhile and
+// presenting a changed frame at the display's rate. Keys reach the machine at the machine time
+// of the moment they were seen. Closing the window ends the program with exit code 0.
+#pragma once
+#include <SDL_events.h>
+
+#include <functional>
+#include <memory>
+
+#include "../Backend.h"
+#include "../Framebuffer.h"
+#include "RealClock.h"
+#include "TimeMap.h"
+#include "Window.h"
+
+namespace host {
+
+// Sleeps longer than this wait in the window's event queue; the rest is a plain precise sleep.
+inline constexpr Micros FinalStretch = 1500;
+inline constexpr Micros DefaultRefresh = 1000000 / 60;
+inline constexpr int IdleWaitMs = 1000;  // a wait for a key wakes this often, to no purpose
+
+using PresentObserver = std::function<void(const Framebuffer&, Micros real)>;
+
+class HostBackend final : public Backend {
+public:
+    HostBackend(const RealClock& clock, TimeMap& map);
+    ~HostBackend() override;
+
+    // The machine whose program is about to run.
+    void Attach(Machine& m) { machine_ = &m; }
+    void Detach() { machine_ = nullptr; }
+    void OnPresent(PresentObserver observer) { observer_ = std::move(observer); }
+
+    void WaitUntil(Machine& m, Micros deadline) override;
+    void Drawn(Machine& m) override;
+    bool DetectVga() override;
+
+private:
+    // Pumps events and presents until real time `until` or until input reached the machine
+    // (then true). Keys are stamped no later than machine time `latest`.
+    bool Serve(Machine& m, Micros until, Micros latest);
+    bool Handle(Machine& m, const SDL_Event& e, Micros latest);
+    bool Changed(Machine& m) const;
+    Micros NextShow(Machine& m) const;
+    void Show(Machine& m, Micros now);
+
+    const RealClock& clock_;
+    TimeMap& map_;
+    Machine* machine_ = nullptr;
+    std::unique_ptr<Window> window_;
+    Micros refresh_ = DefaultRefresh;
+    Micros lastShow_ = 0;
+    std::uint64_t shownGeneration_ = 0;
+    bool shownOnce_ = false;
+    bool refreshNeeded_ = false;
+    PresentObserver observer_;
+};
+
+}  // namespace host

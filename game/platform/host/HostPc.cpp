@@ -1,0 +1,44 @@
+#include "HostPc.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+namespace host {
+
+namespace {
+
+// Microseconds since local midnight, as the PC's clock would have said.
+Micros LocalTimeOfDay() {
+    auto now = std::chrono::system_clock::now();
+    std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count() % 1000000;
+    return (static_cast<Micros>(local.tm_hour) * 3600 + static_cast<Micros>(local.tm_min) * 60 +
+            static_cast<Micros>(local.tm_sec)) * 1000000 + static_cast<Micros>(micros);
+}
+
+}  // namespace
+
+HostPc::HostPc() : audio_(clock_, map_), backend_(clock_, map_) {}
+
+HostPc::~HostPc() = default;
+
+int HostPc::Run(ProgramEntry program) {
+    std::string reason;
+    if (!audio_.Open(reason)) std::fprintf(stderr, "Vorngame: no sound: %s\n", reason.c_str());
+    MachineOptions options;
+    options.startTimeOfDay = LocalTimeOfDay();
+    Machine machine(backend_, audio_, console_, options);
+    backend_.Attach(machine);
+    map_.Anchor(machine.Now(), clock_.Now());
+    int code = RunProgram(machine, program);
+    backend_.Detach();
+    return code;
+}
+
+}  // namespace host

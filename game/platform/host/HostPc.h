@@ -1,0 +1,36 @@
+// The player's real PC under the machine: a window, the keyboard, the audio device, standard
+// output, and real time.
+#pragma once
+#include "../Program.h"
+#include "AudioOut.h"
+#include "HostBackend.h"
+#include "RealClock.h"
+#include "StdoutConsole.h"
+#include "TimeMap.h"
+
+namespace host {
+
+class HostPc {
+public:
+    HostPc();
+    ~HostPc();
+    HostPc(const HostPc&) = delete;
+    HostPc& operator=(const HostPc&) = delete;
+
+    // Runs the program on a machine of this PC until it halts; returns its exit code.
+    int Run(ProgramEntry program);
+
+    // For measurements: every frame the window shows, with the real time it was shown.
+    void OnPresent(PresentObserver observer) { backend_.OnPresent(std::move(observer)); }
+    AudioReport Audio() const { return audio_.Report(); }
+    const RealClock& Clock() const { return clock_; }
+
+private:
+    RealClock clock_;
+    TimeMap map_;
+    StdoutConsole console_;
+    AudioOut audio_;
+    HostBackend backend_;
+};
+
+}  // namespace host

@@ -1,0 +1,53 @@
+#include "KeyInput.h"
+
+#include "KeyMap.h"
+
+namespace host {
+
+namespace {
+
+bool CtrlDown(const Keyboard& k) { return k.IsDown(keys::LeftCtrl) || k.IsDown(keys::RightCtrl); }
+bool AltDown(const Keyboard& k) { return k.IsDown(keys::LeftAlt) || k.IsDown(keys::RightAlt); }
+
+KeyOutcome Press(const SDL_KeyboardEvent& e, Keyboard& keyboard) {
+    if (e.repeat) return KeyOutcome::None;
+    SDL_Scancode position = e.keysym.scancode;
+    if (position == SDL_SCANCODE_RETURN && (AltDown(keyboard) || (e.keysym.mod & KMOD_ALT)))
+        return KeyOutcome::ToggleFullscreen;
+    if (position == SDL_SCANCODE_PAUSE) {
+        // With Ctrl held the keyboard sends the Break key's code; Pause alone stops nothing here.
+        if (!CtrlDown(keyboard)) return KeyOutcome::None;
+        keyboard.Press(keys::Break);
+        return KeyOutcome::Delivered;
+    }
+    auto key = PcKeyAt(position);
+    if (!key) return KeyOutcome::None;
+    keyboard.Press(*key);
+    return KeyOutcome::Delivered;
+}
+
+KeyOutcome Release(const SDL_KeyboardEvent& e, Keyboard& keyboard) {
+    auto key = e.keysym.scancode == SDL_SCANCODE_PAUSE ? keys::Break : PcKeyAt(e.keysym.scancode);
+    if (!key || !keyboard.IsDown(*key)) return KeyOutcome::None;
+    keyboard.Release(*key);
+    return KeyOutcome::Delivered;
+}
+
+}  // namespace
+
+KeyOutcome HandleKeyEvent(const SDL_Event& event, Keyboard& keyboard) {
+    switch (event.type) {
+        case SDL_KEYDOWN: return Press(event.key, keyboard);
+        case SDL_KEYUP: return Release(event.key, keyboard);
+        case SDL_WINDOWEVENT:
+            // Keys let go of while another window has the focus would stay down for ever.
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                keyboard.ReleaseAll();
+                return KeyOutcome::Delivered;
+            }
+            return KeyOutcome::None;
+        default: return KeyOutcome::None;
+    }
+}
+
+}  // namespace host

@@ -1,0 +1,34 @@
+// A step in level, band-limited so that a square wave made of such steps does not alias: each
+// step is spread over a few samples as an integrated windowed sinc, placed at its exact fraction
+// of a sample. The steps are summed as per-sample differences and integrated on the way out.
+#pragma once
+#include <array>
+
+class BandLimitedStep {
+public:
+    static constexpr int HalfWidth = 16;  // samples each side of a step; also the output delay
+    static constexpr int Taps = 2 * HalfWidth + 2;
+
+    // Builds the shared table now, so that no step added later (on an audio thread) allocates.
+    BandLimitedStep();
+
+    // Adds a step of `height` taking place `fraction` (0 <= fraction < 1) of a sample into the
+    // next sample that Next() gives. It is heard HalfWidth samples later than it happens.
+    void AddStep(double fraction, double height);
+    // The next output sample: the sum of all steps so far, band-limited.
+    double Next() {
+        level_ += ring_[head_];
+        ring_[head_] = 0;
+        head_ = (head_ + 1) & RingMask;
+        return level_;
+    }
+
+private:
+    static constexpr int RingSize = 64;  // a power of two above Taps
+    static constexpr int RingMask = RingSize - 1;
+    static_assert(RingSize > Taps);
+
+    std::array<double, RingSize> ring_{};
+    int head_ = 0;
+    double level_ = 0;
+};

@@ -1,0 +1,24 @@
+// Takes the constant part out of the mix: the speaker's square starts from silence on one side
+// of zero, and a loudspeaker cannot hold a level anyway.
+#pragma once
+#include <cmath>
+#include <numbers>
+
+class DcBlocker {
+public:
+    static constexpr double CornerHz = 5;  // well below the game's lowest tone (19 Hz)
+
+    explicit DcBlocker(int sampleRate)
+        : pole_(std::exp(-2 * std::numbers::pi * CornerHz / sampleRate)) {}
+
+    double Next(double x) {
+        double y = x - lastIn_ + pole_ * lastOut_;
+        lastIn_ = x;
+        lastOut_ = y;
+        return y;
+    }
+
+private:
+    double pole_;
+    double lastIn_ = 0, lastOut_ = 0;
+};

@@ -1,0 +1,45 @@
+#include "SoundRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+SoundRenderer::SoundRenderer(int sampleRate) : rate_(sampleRate), dc_(sampleRate) {
+    timeline_.rate = sampleRate;
+}
+
+void SoundRenderer::AddVoice(std::unique_ptr<Voice> voice, float gain) {
+    channels_.push_back({std::move(voice), gain});
+}
+
+void SoundRenderer::Render(float* out, int frames, EventSource& events) {
+    std::fill(out, out + frames, 0.0f);
+    const double start = static_cast<double>(position_);
+    int done = 0;
+    while (const SoundEvent* e = events.Peek()) {
+        double at = timeline_.SampleOf(e->time) - start;
+        if (at >= frames) break;
+        bool late = at < done;
+        if (late) at = done;
+        int whole = static_cast<int>(std::floor(at));
+        Mix(out + done, whole - done);
+        done = whole;
+        for (Channel& c : channels_)
+            if (c.voice->Accepts(*e)) c.voice->Apply(*e, at - whole);
+        events.Pop(whole, late);
+    }
+    Mix(out + done, frames - done);
+    for (int i = 0; i < frames; ++i) out[i] = static_cast<float>(dc_.Next(out[i]));
+    position_ += static_cast<std::uint64_t>(frames);
+}
+
+void SoundRenderer::Mix(float* out, int frames) {
+    for (Channel& c : channels_) {
+        for (int done = 0; done < frames;) {
+            int n = std::min(ScratchFrames, frames - done);
+            std::fill(scratch_, scratch_ + n, 0.0f);
+            c.voice->Render(scratch_, n);
+            for (int i = 0; i < n; ++i) out[done + i] += c.gain * scratch_[i];
+            done += n;
+        }
+    }
+}
