@@ -74,7 +74,7 @@ TApplication::~TApplication() {
 void TApplication::Run() {
   if (MainForm == nullptr) return;
   MainForm->Visible = true;
-  windows_.ShowMainWindow(MainForm->Spec());
+  windows_.ShowMainWindow(MainForm->Settings());
   windows_.RunMessageLoop();
   Terminated = true;
 }

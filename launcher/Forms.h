@@ -88,7 +88,7 @@ struct TFormDefinition {
 };
 
 // The window as the window layer needs it: outer frame position and size.
-struct WindowSpec {
+struct WindowSettings {
   int Left, Top, Width, Height;
   std::string Caption;
   TColor Color;
@@ -101,7 +101,7 @@ class WindowLayer {
   // Queues the quit request for the message loop and returns at once.
   virtual void PostQuit() = 0;
   // Creates the main window and shows it.
-  virtual void ShowMainWindow(const WindowSpec& spec) = 0;
+  virtual void ShowMainWindow(const WindowSettings& settings) = 0;
   // Handles messages until the quit request is met.
   virtual void RunMessageLoop() = 0;
 };
@@ -124,7 +124,7 @@ class TForm : public TComponent {
   // with OldCreateOrder false, fires OnCreate.
   virtual void AfterConstruction();
 
-  WindowSpec Spec() const { return {Left, Top, Width, Height, Caption, Color}; }
+  WindowSettings Settings() const { return {Left, Top, Width, Height, Caption, Color}; }
 
  protected:
   TForm(TComponent* owner, const TFormDefinition& stored);

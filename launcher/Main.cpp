@@ -18,10 +18,16 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
 #else
 
 #include "PosixShell.h"
+#ifdef VORNAKEL32_WITH_SDL2
 #include "SdlWindows.h"
+using SystemWindows = SdlWindows;
+#else
+#include "HeadlessWindows.h"
+using SystemWindows = HeadlessWindows;
+#endif
 
 int main() {
-  SdlWindows windows;
+  SystemWindows windows;
   PosixShell shell;
   return Vornakel32(windows, shell);
 }

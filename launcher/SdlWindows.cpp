@@ -65,7 +65,7 @@ SdlWindows::~SdlWindows() {
 // are already waiting.
 void SdlWindows::PostQuit() { quitPosted_ = true; }
 
-void SdlWindows::ShowMainWindow(const Forms::WindowSpec& spec) {
+void SdlWindows::ShowMainWindow(const Forms::WindowSettings& settings) {
   // The launcher must not catch Ctrl+C for a window it shows for a moment.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // No display: no window, and nothing to say about it. Without a display
@@ -73,8 +73,8 @@ void SdlWindows::ShowMainWindow(const Forms::WindowSpec& spec) {
   if (!DisplayNamed() || SDL_Init(SDL_INIT_VIDEO) != 0) return;
   videoUp_ = true;
 
-  window_ = SDL_CreateWindow(spec.Caption.c_str(), spec.Left, spec.Top,
-                             std::max(1, spec.Width), std::max(1, spec.Height),
+  window_ = SDL_CreateWindow(settings.Caption.c_str(), settings.Left, settings.Top,
+                             std::max(1, settings.Width), std::max(1, settings.Height),
                              SDL_WINDOW_HIDDEN);
   if (window_ == nullptr) return;
   SetIcon(window_);
@@ -82,12 +82,12 @@ void SdlWindows::ShowMainWindow(const Forms::WindowSpec& spec) {
   // The form's size is the outer frame; SDL sizes the inside.
   int top = 0, left = 0, bottom = 0, right = 0;
   if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0)
-    SDL_SetWindowSize(window_, std::max(1, spec.Width - left - right),
-                      std::max(1, spec.Height - top - bottom));
+    SDL_SetWindowSize(window_, std::max(1, settings.Width - left - right),
+                      std::max(1, settings.Height - top - bottom));
 
   SDL_ShowWindow(window_);
   if (SDL_Surface* surface = SDL_GetWindowSurface(window_)) {
-    std::uint32_t rgb = Rgb(spec.Color);
+    std::uint32_t rgb = Rgb(settings.Color);
     SDL_FillRect(surface, nullptr,
                  SDL_MapRGB(surface->format, (rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));
     SDL_UpdateWindowSurface(window_);

@@ -14,7 +14,7 @@ class SdlWindows : public Forms::WindowLayer {
   SdlWindows& operator=(const SdlWindows&) = delete;
 
   void PostQuit() override;
-  void ShowMainWindow(const Forms::WindowSpec& spec) override;
+  void ShowMainWindow(const Forms::WindowSettings& settings) override;
   void RunMessageLoop() override;
 
  private:

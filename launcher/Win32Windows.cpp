@@ -33,22 +33,22 @@ Win32Windows::~Win32Windows() {
 // holds nothing else.
 void Win32Windows::PostQuit() { PostQuitMessage(0); }
 
-void Win32Windows::ShowMainWindow(const Forms::WindowSpec& spec) {
+void Win32Windows::ShowMainWindow(const Forms::WindowSettings& settings) {
   HINSTANCE instance = static_cast<HINSTANCE>(instance_);
   WNDCLASSA windowClass = {};
   windowClass.lpfnWndProc = FormProc;
   windowClass.hInstance = instance;
   windowClass.hIcon = LoadIconA(instance, "MAINICON");
   windowClass.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
-  windowClass.hbrBackground = BrushFor(spec.Color);
+  windowClass.hbrBackground = BrushFor(settings.Color);
   windowClass.lpszClassName = WindowClass;
   RegisterClassA(&windowClass);
 
   // Without a desktop the window cannot be made; the loop still ends on the
   // quit request, so the program ends the same way.
-  HWND window = CreateWindowExA(0, WindowClass, spec.Caption.c_str(), WS_OVERLAPPEDWINDOW,
-                                spec.Left, spec.Top, spec.Width, spec.Height, nullptr, nullptr,
-                                instance, nullptr);
+  HWND window = CreateWindowExA(0, WindowClass, settings.Caption.c_str(), WS_OVERLAPPEDWINDOW,
+                                settings.Left, settings.Top, settings.Width, settings.Height,
+                                nullptr, nullptr, instance, nullptr);
   window_ = window;
   if (window == nullptr) return;
   ShowWindow(window, SW_SHOWNORMAL);

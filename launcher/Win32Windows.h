@@ -10,7 +10,7 @@ class Win32Windows : public Forms::WindowLayer {
   ~Win32Windows() override;
 
   void PostQuit() override;
-  void ShowMainWindow(const Forms::WindowSpec& spec) override;
+  void ShowMainWindow(const Forms::WindowSettings& settings) override;
   void RunMessageLoop() override;
 
  private:

@@ -1,0 +1,12 @@
+#include "HeadlessWindows.h"
+
+#include <unistd.h>
+
+void HeadlessWindows::PostQuit() { quitPosted_ = true; }
+
+void HeadlessWindows::ShowMainWindow(const Forms::WindowSettings&) {}
+
+void HeadlessWindows::RunMessageLoop() {
+  while (!quitPosted_) pause();  // nothing but the quit request could end it
+  quitPosted_ = false;
+}
