@@ -23,7 +23,7 @@ struct ShellCall {
 struct Journal {
   std::vector<std::string> events;
   std::vector<ShellCall> shellCalls;
-  std::vector<Forms::WindowSpec> shown;
+  std::vector<Forms::WindowSettings> shown;
   bool formVisibleAtShellCall = true;
 };
 
@@ -53,9 +53,9 @@ class FakeWindows : public Forms::WindowLayer {
     journal_.events.push_back("quit");
     quitPending_ = true;
   }
-  void ShowMainWindow(const Forms::WindowSpec& spec) override {
+  void ShowMainWindow(const Forms::WindowSettings& settings) override {
     journal_.events.push_back("show");
-    journal_.shown.push_back(spec);
+    journal_.shown.push_back(settings);
   }
   void RunMessageLoop() override {
     journal_.events.push_back(quitPending_ ? "loop ended" : "loop would never end");
@@ -99,7 +99,7 @@ TEST_P(ProgramBlock, StartsTheGameThenQuitsThenShowsTheFormAndEndsWithZero) {
   EXPECT_FALSE(journal.formVisibleAtShellCall) << "the form shows only when the application runs";
 
   ASSERT_EQ(journal.shown.size(), 1u);
-  const Forms::WindowSpec& window = journal.shown[0];
+  const Forms::WindowSettings& window = journal.shown[0];
   EXPECT_EQ(window.Left, 323);
   EXPECT_EQ(window.Top, 240);
   EXPECT_EQ(window.Width, 112);

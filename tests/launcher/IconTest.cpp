@@ -42,7 +42,8 @@ DecodedIcon Decode(const Bytes& ico) {
     for (int x = 0; x < 32; ++x) {
       auto byte = static_cast<std::uint8_t>(ico.at(colours + row * 16 + x / 2));
       int index = x % 2 == 0 ? byte >> 4 : byte & 0x0F;
-      bool transparent = (static_cast<std::uint8_t>(ico.at(mask + row * 4 + x / 8)) >> (7 - x % 8)) & 1;
+      auto maskByte = static_cast<std::uint8_t>(ico.at(mask + row * 4 + x / 8));
+      bool transparent = (maskByte >> (7 - x % 8)) & 1;
       icon.pixels[y][x] = transparent ? -1 : index;
     }
   }
@@ -129,8 +130,9 @@ class WindowsExecutable : public testing::Test {
  protected:
   void SetUp() override {
     if (std::string(VORNAKEL32_EXE).empty())
-      GTEST_SKIP() << "x86_64-w64-mingw32-g++ and -windres were not found when the build was "
-                      "configured, so Vornakel32.exe was not built (install mingw-w64)";
+      GTEST_SKIP() << "Vornakel32.exe was not built: mingw-w64 (x86_64-w64-mingw32-g++ and "
+                      "-windres) was not found when the build was configured, or "
+                      "VORNAKEL32_CROSS_BUILD is off";
     exe_ = testprocess::ReadFile(VORNAKEL32_EXE);
     ASSERT_GT(exe_.size(), 0x200u) << VORNAKEL32_EXE;
     ASSERT_EQ(exe_.substr(0, 2), "MZ");

@@ -20,8 +20,8 @@ class WineRun : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     if (std::string(VORNAKEL32_EXE).empty() || std::string(STAND_IN_EXE).empty()) {
-      skip_ = "x86_64-w64-mingw32-g++ and -windres were not found when the build was "
-              "configured, so there is no Vornakel32.exe to run (install mingw-w64)";
+      skip_ = "Vornakel32.exe was not built: mingw-w64 (x86_64-w64-mingw32-g++ and -windres) "
+              "was not found when the build was configured, or VORNAKEL32_CROSS_BUILD is off";
       return;
     }
     wine_ = testprocess::FindOnPath("wine").value_or("");
