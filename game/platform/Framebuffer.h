@@ -2,6 +2,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 class Framebuffer {
 public:
@@ -16,6 +17,22 @@ public:
             p = value;
             ++generation_;
         }
+    }
+    // Runs of one row, for the graphics library's fills and block copies; the run lies on the
+    // screen. One comparison and one write for the whole run instead of one per pixel.
+    void FillRun(int x, int y, int count, std::uint8_t value) {
+        if (count <= 0) return;
+        std::uint8_t* p = &pixels_[Index(x, y)];
+        if (p[0] == value && std::memcmp(p, p + 1, count - 1) == 0) return;
+        std::memset(p, value, count);
+        ++generation_;
+    }
+    void CopyRun(int x, int y, const std::uint8_t* values, int count) {
+        if (count <= 0) return;
+        std::uint8_t* p = &pixels_[Index(x, y)];
+        if (std::memcmp(p, values, count) == 0) return;
+        std::memcpy(p, values, count);
+        ++generation_;
     }
     static bool Inside(int x, int y) { return x >= 0 && y >= 0 && x < Width && y < Height; }
 
