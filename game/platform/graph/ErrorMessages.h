@@ -1,0 +1,12 @@
+// The library's message for a result code.
+#pragma once
+#include <string>
+
+#include "../Types.h"
+
+namespace graph {
+
+// `file` is the driver or font file the library sought last, named by some messages.
+std::string ErrorMessage(Integer code, const std::string& file);
+
+}  // namespace graph

@@ -1,0 +1,58 @@
+#include "LinkedResource.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "LinkedBlock.h"
+
+namespace graph {
+
+namespace {
+
+// A name is upper-case letters and digits, then zeros to the end of its field.
+std::optional<std::string> ReadName(const std::uint8_t* field) {
+    std::size_t length = 0;
+    while (length < LinkedNameSize && field[length] != 0) {
+        const std::uint8_t c = field[length];
+        const bool letter = c >= 'A' && c <= 'Z';
+        const bool digit = c >= '0' && c <= '9';
+        if (!letter && !digit) return std::nullopt;
+        ++length;
+    }
+    if (length == 0) return std::nullopt;
+    if (std::any_of(field + length, field + LinkedNameSize, [](std::uint8_t c) { return c != 0; }))
+        return std::nullopt;
+    return std::string(reinterpret_cast<const char*>(field), length);
+}
+
+}  // namespace
+
+std::optional<LinkedView> ReadLinked(const void* block, LinkedKind expected) {
+    if (block == nullptr) return std::nullopt;
+    const auto* bytes = static_cast<const std::uint8_t*>(block);
+    if (std::memcmp(bytes, LinkedMagic, sizeof LinkedMagic) != 0) return std::nullopt;
+    if (bytes[LinkedKindOffset] != static_cast<std::uint8_t>(expected)) return std::nullopt;
+    if (bytes[LinkedVersionOffset] != LinkedFormatVersion) return std::nullopt;
+    std::optional<std::string> name = ReadName(bytes + LinkedNameOffset);
+    if (!name) return std::nullopt;
+    const std::uint32_t length = GetLittle32(bytes + LinkedLengthOffset);
+    if (length > LinkedMaxPayload) return std::nullopt;
+    const std::uint8_t* payload = bytes + LinkedHeaderSize;
+    if (LinkedChecksum(payload, length) != GetLittle32(bytes + LinkedChecksumOffset)) return std::nullopt;
+    return LinkedView{expected, std::move(*name), {payload, length}};
+}
+
+std::basic_string<std::uint8_t> MakeLinked(LinkedKind kind, const std::string& name,
+                                           std::span<const std::uint8_t> payload) {
+    std::basic_string<std::uint8_t> block(LinkedHeaderSize, 0);
+    std::copy(std::begin(LinkedMagic), std::end(LinkedMagic), block.begin());
+    block[LinkedKindOffset] = static_cast<std::uint8_t>(kind);
+    block[LinkedVersionOffset] = LinkedFormatVersion;
+    std::copy_n(name.begin(), std::min(name.size(), LinkedNameSize), block.begin() + LinkedNameOffset);
+    PutLittle32(block.data() + LinkedLengthOffset, static_cast<std::uint32_t>(payload.size()));
+    PutLittle32(block.data() + LinkedChecksumOffset, LinkedChecksum(payload.data(), payload.size()));
+    block.append(payload.begin(), payload.end());
+    return block;
+}
+
+}  // namespace graph
