@@ -1,0 +1,99 @@
+// The built game in its real window, on a virtual X display: what it shows, keys reaching it,
+// fullscreen, and closing the window.
+#include <gtest/gtest.h>
+
+#include "Framebuffer.h"
+#include "XSession.h"
+#include "host/Letterbox.h"
+#include "host/Window.h"
+
+using namespace xtest;
+
+namespace {
+
+constexpr std::uint32_t Black = StandardPalette[0], Cyan = StandardPalette[3],
+                        LightCyan = StandardPalette[11], LightRed = StandardPalette[12],
+                        Yellow = StandardPalette[14];
+constexpr auto Patience = 15s;  // generous: sanitizer builds are slow to start
+
+// The game on its own virtual display, and the picture as its window shows it.
+class RealWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (auto missing = MissingTools()) GTEST_SKIP() << "no real-window test: " << *missing;
+        ASSERT_TRUE(display_.Ok()) << "Xvfb did not start";
+        game_.emplace(std::vector<std::string>{VORNGAME_BINARY},
+                      std::vector<std::string>{"DISPLAY=" + display_.Name(), "SDL_AUDIODRIVER=dummy"});
+        ASSERT_TRUE(WaitFor([&] { return (window_ = display_.FindWindow(host::WindowTitle)).has_value(); },
+                            Patience))
+            << "no window titled \"" << host::WindowTitle << "\"";
+        Geometry g = display_.Where(*window_);
+        // Keys from xdotool go to the window under the pointer.
+        display_.XDoTool({"mousemove", std::to_string(g.x + g.w / 2), std::to_string(g.y + g.h / 2)});
+    }
+
+    // The shown colour of picture pixel (x, y), as the screen has it now.
+    std::uint32_t Shown(const Photo& p, int x, int y) {
+        Geometry g = display_.Where(*window_);
+        host::PictureRect r = host::Letterbox(g.w, g.h);
+        int scale = r.w / Framebuffer::Width;
+        return p.At(g.x + r.x + x * scale + scale / 2, g.y + r.y + y * scale + scale / 2);
+    }
+    bool Shows(const std::function<bool(const Photo&)>& picture) {
+        return WaitFor([&] { return picture(display_.Photograph()); }, Patience, 100ms);
+    }
+    bool AnyIn(const Photo& p, std::uint32_t colour, int x0, int y0, int x1, int y1) {
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                if (Shown(p, x, y) == colour) return true;
+        return false;
+    }
+    // The cannon's left edge: its light red body in the rows above the status bar.
+    int CannonLeft(const Photo& p) {
+        for (int x = 0; x < Framebuffer::Width; ++x)
+            for (int y = 400; y < 450; y += 2)
+                if (Shown(p, x, y) == LightRed) return x;
+        return -1;
+    }
+    bool Playing(const Photo& p) { return Shown(p, 320, 20) == Cyan && CannonLeft(p) >= 0; }
+
+    Display display_;
+    std::optional<Child> game_;
+    std::optional<unsigned long> window_;
+};
+
+TEST_F(RealWindow, ShowsTheTitleTakesKeysMovesTheCannonAndClosesWithCode0) {
+    // The title: its three texts in their colours on black.
+    EXPECT_TRUE(Shows([&](const Photo& p) {
+        return Shown(p, 5, 100) == Black && AnyIn(p, LightCyan, 170, 4, 470, 12) &&
+               AnyIn(p, Yellow, 40, 215, 200, 225) && AnyIn(p, LightRed, 80, 415, 300, 425);
+    })) << "the title screen is not shown";
+
+    ASSERT_TRUE(display_.XDoTool({"key", "space"}));
+    ASSERT_TRUE(Shows([&](const Photo& p) { return Playing(p); })) << "a key did not start the game";
+
+    int before = CannonLeft(display_.Photograph());
+    ASSERT_TRUE(display_.XDoTool({"keydown", "Right"}));
+    EXPECT_TRUE(Shows([&](const Photo& p) { return CannonLeft(p) > before; }))
+        << "holding the right arrow did not move the cannon from x " << before;
+    ASSERT_TRUE(display_.XDoTool({"keyup", "Right"}));
+
+    // Fullscreen and back: still playing.
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(display_.XDoTool({"key", "alt+Return"}));
+        std::this_thread::sleep_for(500ms);
+        EXPECT_TRUE(game_->Running());
+        EXPECT_TRUE(Shows([&](const Photo& p) { return Playing(p); })) << "not playing after Alt+Enter";
+    }
+
+    display_.AskToClose(*window_);
+    EXPECT_EQ(game_->Wait(Patience), 0);
+}
+
+TEST_F(RealWindow, ClosingWhileTheTitleWaitsForAKeyEndsWithCode0) {
+    ASSERT_TRUE(Shows([&](const Photo& p) { return AnyIn(p, LightRed, 80, 415, 300, 425); }));
+    display_.AskToClose(*window_);
+    EXPECT_EQ(game_->Wait(Patience), 0);
+}
+
+}  // namespace

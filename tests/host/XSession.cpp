@@ -1,0 +1,198 @@
+#include "XSession.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <thread>
+
+extern char** environ;
+
+namespace xtest {
+
+namespace {
+
+constexpr auto ServerStart = 10s;
+
+bool OnPath(const std::string& tool) {
+    std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+    for (std::size_t start = 0; start <= path.size();) {
+        std::size_t end = path.find(':', start);
+        if (end == std::string::npos) end = path.size();
+        std::string file = path.substr(start, end - start) + "/" + tool;
+        if (access(file.c_str(), X_OK) == 0) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& strings) {
+    std::vector<char*> p;
+    for (std::string& s : strings) p.push_back(s.data());
+    p.push_back(nullptr);
+    return p;
+}
+
+::Display* X(void* d) { return static_cast<::Display*>(d); }
+
+}  // namespace
+
+std::optional<std::string> MissingTools() {
+    for (const char* tool : {"Xvfb", "xdotool"})
+        if (!OnPath(tool)) return std::string(tool) + " is not installed (apt-get install xvfb xdotool)";
+    return std::nullopt;
+}
+
+Child::Child(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+    std::vector<std::string> args = argv, vars;
+    for (char** e = environ; *e; ++e) vars.emplace_back(*e);
+    vars.insert(vars.end(), env.begin(), env.end());
+    std::vector<char*> a = Pointers(args), v = Pointers(vars);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    if (posix_spawnp(&pid_, a[0], &actions, nullptr, a.data(), v.data()) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+}
+
+Child::~Child() {
+    if (pid_ > 0 && Running()) {
+        kill(pid_, SIGKILL);
+        Wait(5s);
+    }
+}
+
+bool Child::Running() { return pid_ > 0 && !Wait(0ms); }
+
+std::optional<int> Child::Wait(std::chrono::milliseconds timeout) {
+    if (status_) return status_;
+    if (pid_ <= 0) return -1;
+    auto until = std::chrono::steady_clock::now() + timeout;
+    do {
+        int status;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            return status_;
+        }
+        std::this_thread::sleep_for(10ms);
+    } while (std::chrono::steady_clock::now() < until);
+    return std::nullopt;
+}
+
+Display::Display() {
+    // Xvfb picks a free display number and writes it to the pipe.
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    fcntl(fds[0], F_SETFL, O_NONBLOCK);
+    server_.emplace(std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                                             "1280x1024x24", "-nolisten", "tcp"},
+                    std::vector<std::string>{});
+    close(fds[1]);
+    std::string number;
+    WaitFor([&] {
+        char buf[16];
+        ssize_t n = read(fds[0], buf, sizeof buf);
+        if (n > 0) number.append(buf, static_cast<std::size_t>(n));
+        return number.find('\n') != std::string::npos || !server_->Running();
+    }, ServerStart);
+    close(fds[0]);
+    if (number.find('\n') == std::string::npos) return;
+    name_ = ":" + number.substr(0, number.find('\n'));
+    xdisplay_ = XOpenDisplay(name_.c_str());
+}
+
+Display::~Display() {
+    if (xdisplay_) XCloseDisplay(X(xdisplay_));
+    if (server_ && server_->Running()) {
+        kill(server_->Pid(), SIGTERM);
+        server_->Wait(5s);
+    }
+}
+
+std::optional<unsigned long> Display::FindWindow(const std::string& title) {
+    std::vector<Window> pending{DefaultRootWindow(X(xdisplay_))};
+    while (!pending.empty()) {
+        Window w = pending.back();
+        pending.pop_back();
+        char* name = nullptr;
+        if (XFetchName(X(xdisplay_), w, &name) && name) {
+            bool match = title == name;
+            XFree(name);
+            XWindowAttributes a;
+            if (match && XGetWindowAttributes(X(xdisplay_), w, &a) && a.map_state == IsViewable) return w;
+        }
+        Window root, parent, *children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(X(xdisplay_), w, &root, &parent, &children, &count)) {
+            pending.insert(pending.end(), children, children + count);
+            if (children) XFree(children);
+        }
+    }
+    return std::nullopt;
+}
+
+Geometry Display::Where(unsigned long window) {
+    XWindowAttributes a{};
+    XGetWindowAttributes(X(xdisplay_), window, &a);
+    int x = 0, y = 0;
+    Window child;
+    XTranslateCoordinates(X(xdisplay_), window, DefaultRootWindow(X(xdisplay_)), 0, 0, &x, &y, &child);
+    return {x, y, a.width, a.height};
+}
+
+Photo Display::Photograph() {
+    ::Display* d = X(xdisplay_);
+    Window root = DefaultRootWindow(d);
+    XWindowAttributes a{};
+    XGetWindowAttributes(d, root, &a);
+    Photo photo;
+    XImage* image = XGetImage(d, root, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height),
+                              AllPlanes, ZPixmap);
+    if (!image) return photo;
+    photo.width = a.width;
+    photo.height = a.height;
+    photo.pixels.resize(static_cast<std::size_t>(a.width) * a.height);
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x)
+            photo.pixels[static_cast<std::size_t>(y) * a.width + x] = XGetPixel(image, x, y) & 0xFFFFFF;
+    XDestroyImage(image);
+    return photo;
+}
+
+bool Display::XDoTool(const std::vector<std::string>& args) {
+    std::vector<std::string> argv{"xdotool"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    Child tool(argv, {"DISPLAY=" + name_});
+    auto code = tool.Wait(10s);
+    return code && *code == 0;
+}
+
+void Display::AskToClose(unsigned long window) {
+    ::Display* d = X(xdisplay_);
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window;
+    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, window, False, NoEventMask, &e);
+    XFlush(d);
+}
+
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout,
+             std::chrono::milliseconds every) {
+    auto until = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (condition()) return true;
+        if (std::chrono::steady_clock::now() >= until) return false;
+        std::this_thread::sleep_for(every);
+    }
+}
+
+}  // namespace xtest

@@ -1,0 +1,79 @@
+// A virtual X display (Xvfb) for tests of the real window, with what a test does to it: start a
+// program on it, photograph it, press keys (xdotool), ask a window to close as a window
+// manager would.
+#pragma once
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace xtest {
+
+using namespace std::chrono_literals;
+
+// Why the X tools cannot be used here, or nothing when they can.
+std::optional<std::string> MissingTools();
+
+// A running child process.
+class Child {
+public:
+    Child(const std::vector<std::string>& argv, const std::vector<std::string>& env);
+    ~Child();  // kills it if it still runs
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    bool Running();
+    // The exit code, once it has exited within `timeout`; -1 for a signal.
+    std::optional<int> Wait(std::chrono::milliseconds timeout);
+    pid_t Pid() const { return pid_; }
+
+private:
+    pid_t pid_;
+    std::optional<int> status_;
+};
+
+// Picture colours as 0xRRGGBB.
+struct Photo {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;
+    std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
+struct Geometry {
+    int x, y, w, h;  // the window's inside, on the screen
+};
+
+class Display {
+public:
+    Display();  // starts Xvfb on a free display number
+    ~Display();
+    Display(const Display&) = delete;
+    Display& operator=(const Display&) = delete;
+
+    bool Ok() const { return xdisplay_ != nullptr; }
+    const std::string& Name() const { return name_; }
+
+    // The window with this title, once it is there.
+    std::optional<unsigned long> FindWindow(const std::string& title);
+    Geometry Where(unsigned long window);
+    Photo Photograph();
+    // Runs xdotool on this display, e.g. {"key", "space"}; true when it succeeded.
+    bool XDoTool(const std::vector<std::string>& args);
+    // Sends WM_DELETE_WINDOW, as the window manager's close button does.
+    void AskToClose(unsigned long window);
+
+private:
+    std::optional<Child> server_;
+    std::string name_;
+    void* xdisplay_ = nullptr;
+};
+
+// Polls until the condition holds or the time is up.
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout,
+             std::chrono::milliseconds every = 50ms);
+
+}  // namespace xtest
