@@ -1,0 +1,10 @@
+// A picture of palette indices as an 8-bit indexed PNG file.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// `indices` holds width x height palette indices, row by row; palette entries are 0xRRGGBB.
+bool WritePng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& indices,
+              const std::vector<std::uint32_t>& palette);
