@@ -25,14 +25,14 @@ void CompleteGame(benchmark::State& state) {
         sim.Start(VorngameProgram);
         sim.RunUntil([&] { return sim.Pc().WaitingForKey(); }, Limit);
         sim.Tap(keys::Enter, sim.Now() + Ms(100));
-        sim.Press(keys::Space, sim.Now() + Ms(3000));
+        sim.RunUntil([] { return CannonImage != nullptr && CannonX == 70; }, Limit);
+        CannonX = 250;  // under the helicopter's first position, so that the wave has some hits
+        sim.Press(keys::Space, sim.Now() + Ms(10));
         sim.RunUntil([] { return LasersLeft == 0; }, Limit);
         hits += 20 - HelicoptersLeft;
+        // The space bar's repeats typed during the last shot end GAME OVER's wait; then the title.
         sim.Release(keys::Space, sim.Now() + Ms(10));
-        sim.RunUntil([&] { return sim.Pc().WaitingForKey(); }, Limit);  // GAME OVER's wait
-        sim.Tap(keys::Enter, sim.Now() + Ms(100));
-        sim.RunUntil([] { return LastKey == '\r'; }, Limit);
-        sim.RunUntil([&] { return sim.Pc().WaitingForKey(); }, Limit);  // the title again
+        sim.RunUntil([&] { return sim.Pc().WaitingForKey(); }, Limit);
         virtualSeconds += static_cast<double>(sim.Now()) / 1e6;
         realSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     }
