@@ -19,13 +19,6 @@ constexpr StarMove StarOutline[16] = {
     {1, 1}, {-1, 0}, {0, 1}, {-1, -1}, {-1, 1}, {0, -1}, {-1, 0}, {1, -1},
 };
 
-void DrawHelicoptersCounter() {
-    SetTextStyle(SansSerifFont, HorizDir, 2);
-    SetColor(14);
-    HelicoptersText = IntToStr(HelicoptersLeft);
-    OutTextXY(405, 455, "HELICOPTERS LEFT:" + HelicoptersText);
-}
-
 void Hit() {
     DrawBlast(4, HeliX + 105, HeliY + 76, 6);
     DrawBlast(12, HeliX + 105, HeliY + 76, 4);
@@ -87,9 +80,6 @@ void PlayerTurn() {
 
     SetSolidFill(1);
     Bar(0, 454, 400, 480);
-    SetColor(12);
-    LasersText = IntToStr(LasersLeft);
-    SetTextStyle(SansSerifFont, HorizDir, 2);
-    OutTextXY(5, 455, "LASERS LEFT:" + LasersText);
+    DrawLasersCounter();
     if (LasersLeft == 0) GameOver();
 }

@@ -4,28 +4,31 @@
 #include "Graph.h"
 #include "Vorngame.h"
 
+namespace {
+
+// One tone of 50 units per step of LaserRow, from `from` to `to` by 1, both included.
+void ToneSweep(Integer from, Integer to) {
+    const Integer step = from < to ? 1 : -1;
+    LaserRow = from;
+    for (;;) {
+        ToneOn(static_cast<Word>(50 * LaserRow));
+        Pause(50);
+        ToneOff();
+        if (LaserRow == to) break;
+        LaserRow = static_cast<Integer>(LaserRow + step);
+    }
+}
+
+}  // namespace
+
 void PrizeGame() {
     ClearViewPort();
     SetBkColor(1);
     SetColor(11);
     SetTextStyle(GothicFont, HorizDir, 7);
     OutTextXY(0, 200, "THE PRIZE GAME !");
-    LaserRow = 20;
-    for (;;) {
-        ToneOn(static_cast<Word>(50 * LaserRow));
-        Pause(50);
-        ToneOff();
-        if (LaserRow == 0) break;
-        LaserRow = LaserRow - 1;
-    }
-    LaserRow = 0;
-    for (;;) {
-        ToneOn(static_cast<Word>(50 * LaserRow));
-        Pause(50);
-        ToneOff();
-        if (LaserRow == 30) break;
-        LaserRow = LaserRow + 1;
-    }
+    ToneSweep(20, 0);
+    ToneSweep(0, 30);
     ClearViewPort();
     SetBkColor(3);
     LasersLeft = 30;

@@ -26,17 +26,25 @@ Pointer CaptureImage(Integer x1, Integer y1, Integer x2, Integer y2) {
 
 void SetSolidFill(Word FillColor) { SetFillStyle(SolidFill, FillColor); }
 
-void DrawStatusBar() {
-    SetSolidFill(1);
-    Bar(0, 454, 640, 480);
+void DrawLasersCounter() {
     SetColor(12);
     LasersText = IntToStr(LasersLeft);
     SetTextStyle(SansSerifFont, HorizDir, 2);
     OutTextXY(5, 455, "LASERS LEFT:" + LasersText);
+}
+
+void DrawHelicoptersCounter() {
     SetTextStyle(SansSerifFont, HorizDir, 2);
     SetColor(14);
     HelicoptersText = IntToStr(HelicoptersLeft);
     OutTextXY(405, 455, "HELICOPTERS LEFT:" + HelicoptersText);
+}
+
+void DrawStatusBar() {
+    SetSolidFill(1);
+    Bar(0, 454, 640, 480);
+    DrawLasersCounter();
+    DrawHelicoptersCounter();
 }
 
 void DrawScene() {

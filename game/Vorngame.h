@@ -14,6 +14,9 @@ void TitleScreen();
 void DrawScene();
 void SetSolidFill(Word FillColor);
 void DrawStatusBar();
+// One field of the status bar, its text and colour; the band beneath is the caller's.
+void DrawLasersCounter();
+void DrawHelicoptersCounter();
 
 // Flight loop.
 Real Sign(Real x);

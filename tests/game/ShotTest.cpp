@@ -9,6 +9,14 @@ namespace {
 
 bool ShotDone(const char* lasersText) { return LasersText == lasersText; }
 
+// Fires the last laser and runs until GAME OVER has cleared the screen.
+void ToGameOver(GameSession& game) {
+    game.StartPlaying();
+    LasersLeft = 1;
+    game.FireOnce();
+    ASSERT_TRUE(game.RunUntil([&] { return game.sim.Pc().Screen().BackgroundColour() == 0; }));
+}
+
 TEST(Shot, AMissClimbsThirtyFiveRowsWithFallingTonesAndLeavesTheColumnCyan) {
     GameSession game;
     game.StartPlaying();
@@ -45,10 +53,7 @@ TEST(Shot, AHitDownsTheHelicopterRepaintsThePlayAreaAndMovesItHome) {
 
 TEST(Shot, TheLastLaserEndsInGameOverThenTheTitleAndAFreshWave) {
     GameSession game;
-    game.StartPlaying();
-    LasersLeft = 1;
-    game.FireOnce();
-    ASSERT_TRUE(game.RunUntil([&] { return game.sim.Pc().Screen().BackgroundColour() == 0; }));
+    ToGameOver(game);
     Micros over = game.sim.Now();
     ASSERT_TRUE(game.ToKeyWait());
     EXPECT_GT(game.Count(10, 0, 220, 639, 300), 100);  // " * * * *  GAME OVER  * * * * " in light green
@@ -71,10 +76,7 @@ TEST(Shot, TheLastLaserEndsInGameOverThenTheTitleAndAFreshWave) {
 
 TEST(Shot, AKeyTypedDuringTheGameOverTonesEndsItsWaitAtOnce) {
     GameSession game;
-    game.StartPlaying();
-    LasersLeft = 1;
-    game.FireOnce();
-    ASSERT_TRUE(game.RunUntil([&] { return game.sim.Pc().Screen().BackgroundColour() == 0; }));
+    ToGameOver(game);
     Micros over = game.sim.Now();
     game.sim.Tap(keys::A, over + Ms(1000));
     ASSERT_TRUE(game.ToKeyWait());
