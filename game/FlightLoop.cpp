@@ -38,8 +38,8 @@ void FlightLoop() {
             DeltaX = static_cast<Integer>(TargetX - HeliX);
             DeltaY = static_cast<Integer>(TargetY - HeliY);
             PlayerTurn();
-            HeliX = static_cast<Integer>(HeliX + static_cast<Integer>(std::trunc(Sign(DeltaX) * StepLength)));
-            HeliY = static_cast<Integer>(HeliY + static_cast<Integer>(std::trunc(Sign(DeltaY) * StepLength)));
+            HeliX = static_cast<Integer>(HeliX + Trunc(Sign(DeltaX) * StepLength));
+            HeliY = static_cast<Integer>(HeliY + Trunc(Sign(DeltaY) * StepLength));
             PlayerTurn();
         } while (!(HeliX == TargetX && HeliY == TargetY));
     }

@@ -1,5 +1,7 @@
 #include "System.h"
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "Machine.h"
@@ -7,6 +9,7 @@
 namespace {
 
 constexpr Word RunErrorHeapOverflow = 203;
+constexpr Word RunErrorInvalidConversion = 207;
 constexpr Word MaxBlock = 65528;  // the largest block a real-mode heap hands out
 constexpr int HaltCtrlBreak = 255;
 constexpr char LineEnd[] = "\n";
@@ -97,6 +100,18 @@ Pointer GetMem(Word size) {
     if (!block) RunErrorAt(RunErrorHeapOverflow, __builtin_return_address(0));
     return block;
 }
+
+namespace {
+LongInt ToLongInt(Real whole, const void* address) {
+    // NaN fails both tests too.
+    if (!(whole >= static_cast<Real>(INT32_MIN) && whole <= static_cast<Real>(INT32_MAX)))
+        RunErrorAt(RunErrorInvalidConversion, address);
+    return static_cast<LongInt>(whole);
+}
+}  // namespace
+
+LongInt Trunc(Real x) { return ToLongInt(std::trunc(x), __builtin_return_address(0)); }
+LongInt Round(Real x) { return ToLongInt(std::round(x), __builtin_return_address(0)); }
 
 ShortString IntToStr(LongInt value) { return std::to_string(value); }
 

@@ -24,6 +24,11 @@ void Randomize();
 // Heap: a block of `size` bytes, never freed; run-time error 203 when refused.
 Pointer GetMem(Word size);
 
+// Reals to integers: towards zero, and to the nearest with halves away from zero. A result
+// outside the 32-bit range is run-time error 207.
+LongInt Trunc(Real x);
+LongInt Round(Real x);
+
 // Decimal text of an integer, no leading blanks.
 ShortString IntToStr(LongInt value);
 

@@ -137,6 +137,8 @@ INSTANTIATE_TEST_SUITE_P(
                  203, "Runtime error 203 at [0-9A-F]{4}:[0-9A-F]{4}\\.\n"},
         HaltCase{"RunErrorDivision", [] { RunError(200); }, 200,
                  "Runtime error 200 at [0-9A-F]{4}:[0-9A-F]{4}\\.\n"},
+        HaltCase{"RealOutOfIntegerRange", [] { Trunc(3e9); }, 207,
+                 "Runtime error 207 at [0-9A-F]{4}:[0-9A-F]{4}\\.\n"},
         HaltCase{"TextBeforeHalt",
                  [] {
                      Write("LASERS LEFT:");
@@ -160,6 +162,18 @@ TEST(Console, AFailedWriteEndsWithItsInputOutputError) {
     EXPECT_FALSE(wroteOn);
     EXPECT_EQ(sim.ExitCode(), 101);
     EXPECT_TRUE(std::regex_match(sim.ConsoleText(), std::regex("Runtime error 101 at .*\n")));
+}
+
+TEST(Reals, TruncateTowardsZeroAndRoundHalvesAway) {
+    Simulation sim(NoDrawingCost());
+    std::vector<LongInt> got;
+    StartProgram(sim, [&] {
+        for (Real x : {-50.0, -0.5, 2.5, -2.5, 49.99, 2147483647.0}) got.push_back(Trunc(x));
+        for (Real x : {2.5, -2.5, 0.49, -1.5}) got.push_back(Round(x));
+        Halt(0);
+    });
+    sim.RunUntil(Ms(10));
+    EXPECT_EQ(got, (std::vector<LongInt>{-50, 0, 2, -2, 49, 2147483647, 3, -3, 0, -2}));
 }
 
 TEST(Speaker, IgnoresFrequenciesUpTo18AndTunesByTheTimerDivisor) {
