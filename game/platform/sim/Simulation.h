@@ -13,6 +13,7 @@
 #include "Backend.h"
 #include "Console.h"
 #include "Machine.h"
+#include "OplChip.h"
 #include "PcKeys.h"
 #include "Program.h"
 #include "SoundEvent.h"
@@ -27,6 +28,7 @@ struct PortAccess {
 struct SimOptions {
     MachineOptions machine;
     bool display = true;  // false: no VGA is found
+    bool oplChip = false;  // an OPL2 at 0x388; without it the ports read 0xFF, as with no card
 };
 
 inline constexpr Micros Ms(double milliseconds) {
@@ -88,6 +90,7 @@ private:
 
     SimOptions options_;
     Machine machine_;
+    std::optional<OplChip> opl_;
     std::vector<SoundEvent> sounds_;
     std::string console_;
     std::string hostErrors_;
