@@ -1,7 +1,9 @@
 #include "StandardVoices.h"
 
+#include "OplVoice.h"
 #include "SpeakerVoice.h"
 
 void AddStandardVoices(SoundRenderer& renderer) {
     renderer.AddVoice(std::make_unique<SpeakerVoice>(renderer.SampleRate()), SpeakerGain);
+    renderer.AddVoice(std::make_unique<OplVoice>(renderer.SampleRate()), SpeakerGain / OplToneRms);
 }
