@@ -7,6 +7,8 @@
 #include <ctime>
 #include <string>
 
+#include "../OplChip.h"
+
 namespace host {
 
 namespace {
@@ -34,6 +36,7 @@ int HostPc::Run(ProgramEntry program) {
     MachineOptions options;
     options.startTimeOfDay = LocalTimeOfDay();
     Machine machine(backend_, audio_, console_, options);
+    OplChip opl(machine.Clock(), machine.Ports(), audio_);  // the AdLib-compatible card
     backend_.Attach(machine);
     map_.Anchor(machine.Now(), clock_.Now());
     int code = RunProgram(machine, program);
