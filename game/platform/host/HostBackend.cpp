@@ -51,10 +51,15 @@ bool HostBackend::Serve(Machine& m, Micros until, Micros latest) {
             while (SDL_PollEvent(&e))
                 if (Handle(m, e, latest)) return true;
         Micros now = clock_.Now();
-        if (window_ && NextShow(m) <= now) Show(m, now);
+        bool showDue = window_ && NextShow(m) <= now;
+        if (showDue && ShowFits(now, until)) {
+            Show(m, now);
+            showDue = false;
+        }
         if (now >= until) return false;
 
-        Micros wake = std::min(until, window_ ? NextShow(m) : Forever);
+        // A frame put off so as not to make this wait late is shown after it.
+        Micros wake = showDue || !window_ ? until : std::min(until, NextShow(m));
         if (wake <= now) continue;
         Micros span = wake - now;
         if (window_ && span >= FinalStretch + MicrosPerMilli) {
@@ -67,6 +72,13 @@ bool HostBackend::Serve(Machine& m, Micros until, Micros latest) {
             clock_.SleepUntil(wake);
         }
     }
+}
+
+bool HostBackend::ShowFits(Micros now, Micros until) {
+    if (until == Forever || now + showCost_ + FinalStretch <= until) return true;
+    if (!putOffSince_) putOffSince_ = now;
+    // Never put off for longer than a refresh.
+    return now >= *putOffSince_ + refresh_;
 }
 
 bool HostBackend::Handle(Machine& m, const SDL_Event& e, Micros latest) {
@@ -113,8 +125,10 @@ Micros HostBackend::NextShow(Machine& m) const {
 
 void HostBackend::Show(Machine& m, Micros now) {
     const Framebuffer& fb = m.Screen();
-    if (!shownOnce_ || fb.Generation() != shownGeneration_) window_->Show(fb);
-    else window_->Refresh();
+    window_->Show(fb, refreshNeeded_ || !shownOnce_);
+    Micros cost = clock_.Now() - now;
+    showCost_ = std::max(cost, showCost_ - showCost_ / ShowCostMemory);
+    putOffSince_.reset();
     shownOnce_ = true;
     shownGeneration_ = fb.Generation();
     refreshNeeded_ = false;

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "../Backend.h"
 #include "../Framebuffer.h"
@@ -20,6 +21,7 @@ namespace host {
 inline constexpr Micros FinalStretch = 1500;
 inline constexpr Micros DefaultRefresh = 1000000 / 60;
 inline constexpr int IdleWaitMs = 1000;  // a wait for a key wakes this often, to no purpose
+inline constexpr Micros ShowCostMemory = 16;  // frames over which a costly one is forgotten
 
 using PresentObserver = std::function<void(const Framebuffer&, Micros real)>;
 
@@ -42,6 +44,8 @@ private:
     // (then true). Keys are stamped no later than machine time `latest`.
     bool Serve(Machine& m, Micros until, Micros latest);
     bool Handle(Machine& m, const SDL_Event& e, Micros latest);
+    // Whether a frame can be shown now without making the wait until `until` late.
+    bool ShowFits(Micros now, Micros until);
     bool Changed(Machine& m) const;
     Micros NextShow(Machine& m) const;
     void Show(Machine& m, Micros now);
@@ -52,6 +56,8 @@ private:
     std::unique_ptr<Window> window_;
     Micros refresh_ = DefaultRefresh;
     Micros lastShow_ = 0;
+    Micros showCost_ = 0;                 // what showing a frame took lately
+    std::optional<Micros> putOffSince_;   // a due frame waits for a wait to end
     std::uint64_t shownGeneration_ = 0;
     bool shownOnce_ = false;
     bool refreshNeeded_ = false;

@@ -24,6 +24,8 @@ public:
     void OnPresent(PresentObserver observer) { backend_.OnPresent(std::move(observer)); }
     AudioReport Audio() const { return audio_.Report(); }
     const RealClock& Clock() const { return clock_; }
+    // The real time at which machine time `t` is due.
+    Micros RealTimeOf(Micros t) const { return map_.RealOf(t); }
 
 private:
     RealClock clock_;

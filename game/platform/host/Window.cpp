@@ -12,7 +12,6 @@ namespace {
 
 constexpr int DefaultRefreshHz = 60;
 constexpr int TitleBarAllowance = 48;  // room for the window manager's frame
-constexpr std::uint32_t OpaqueAlpha = 0xFF000000;
 
 // SDL falls back to drivers that show nothing; they are no display for a player.
 bool IsHeadless(const char* driver) {
@@ -51,70 +50,62 @@ int StartScale() {
 
 std::unique_ptr<Window> Window::Open(std::string& reason) {
     if (!StartVideo(reason)) return nullptr;
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // X11 hands plain pixels over shared memory at once; a GL context would only cost start-up.
+    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     int scale = StartScale();
     SDL_Window* window = SDL_CreateWindow(WindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                           Framebuffer::Width * scale, Framebuffer::Height * scale,
                                           SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (!window) {
+    if (!window || !SDL_GetWindowSurface(window)) {
         reason = SDL_GetError();
+        if (window) SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
     SDL_SetWindowMinimumSize(window, Framebuffer::Width, Framebuffer::Height);
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
-    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    SDL_Texture* texture = renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                                                        SDL_TEXTUREACCESS_STREAMING,
-                                                        Framebuffer::Width, Framebuffer::Height)
-                                    : nullptr;
-    if (!texture) {
-        reason = SDL_GetError();
-        if (renderer) SDL_DestroyRenderer(renderer);
-        SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return nullptr;
-    }
-    return std::unique_ptr<Window>(new Window(window, renderer, texture));
+    return std::unique_ptr<Window>(new Window(window));
 }
 
-Window::Window(SDL_Window* window, SDL_Renderer* renderer, SDL_Texture* texture)
-    : window_(window), renderer_(renderer), texture_(texture) {}
-
 Window::~Window() {
-    SDL_DestroyTexture(texture_);
-    SDL_DestroyRenderer(renderer_);
+    if (canvas_) SDL_FreeSurface(canvas_);
     SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-void Window::Show(const Framebuffer& fb) {
-    std::uint32_t shown[Framebuffer::Colours];
-    for (int i = 0; i < Framebuffer::Colours; ++i) shown[i] = OpaqueAlpha | StandardPalette[i];
-    shown[0] = OpaqueAlpha | StandardPalette[fb.BackgroundColour()];
-
-    void* pixels;
-    int pitch;
-    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
-    const std::uint8_t* src = fb.Pixels().data();
-    for (int y = 0; y < Framebuffer::Height; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
-        for (int x = 0; x < Framebuffer::Width; ++x) row[x] = shown[src[x] & (Framebuffer::Colours - 1)];
-        src += Framebuffer::Width;
+void Window::Show(const Framebuffer& fb, bool whole) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface) return;
+    if (surface != surface_ || surface->w != surfaceW_ || surface->h != surfaceH_) {
+        surface_ = surface;
+        surfaceW_ = surface->w;
+        surfaceH_ = surface->h;
+        whole = true;
     }
-    SDL_UnlockTexture(texture_);
-    Refresh();
-}
+    const bool direct = surface->format->BytesPerPixel == sizeof(std::uint32_t);
+    if (!direct && (!canvas_ || canvas_->w != surface->w || canvas_->h != surface->h)) {
+        if (canvas_) SDL_FreeSurface(canvas_);
+        canvas_ = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!canvas_) return;
+        whole = true;
+    }
+    SDL_Surface* drawn = direct ? surface : canvas_;
 
-void Window::Refresh() {
-    int w, h;
-    SDL_GetRendererOutputSize(renderer_, &w, &h);
-    PictureRect r = Letterbox(w, h);
-    SDL_Rect dst{r.x, r.y, r.w, r.h};
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0xFF);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
-    SDL_RenderPresent(renderer_);
+    PixelTarget target{static_cast<std::uint32_t*>(drawn->pixels), drawn->pitch / 4, drawn->w, drawn->h, {},
+                       SDL_MapRGB(drawn->format, 0, 0, 0)};
+    for (int i = 0; i < Framebuffer::Colours; ++i) {
+        std::uint32_t c = StandardPalette[i];
+        target.colours[i] = SDL_MapRGB(drawn->format, (c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF);
+    }
+    if (SDL_MUSTLOCK(drawn)) SDL_LockSurface(drawn);
+    std::optional<PictureRect> changed;
+    if (whole) changed = presenter_.DrawAll(fb, target);
+    else changed = presenter_.DrawChanges(fb, target);
+    if (SDL_MUSTLOCK(drawn)) SDL_UnlockSurface(drawn);
+    if (!changed) return;
+
+    SDL_Rect rect{changed->x, changed->y, changed->w, changed->h};
+    if (!direct) SDL_BlitSurface(canvas_, &rect, surface, &rect);
+    SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
 }
 
 void Window::ToggleFullscreen() {
@@ -133,12 +124,11 @@ void Window::PointerAt(int x, int y) {
 void Window::UpdateCursor() {
     bool hide = false;
     if (fullscreen_) {
-        // The picture is placed in output pixels; the pointer comes in window coordinates.
-        int w, h, ww, wh;
-        SDL_GetRendererOutputSize(renderer_, &w, &h);
+        // The picture is placed in the window's pixels; the pointer comes in window coordinates.
+        int ww, wh;
         SDL_GetWindowSize(window_, &ww, &wh);
         if (ww > 0 && wh > 0)
-            hide = Letterbox(w, h).Contains(pointerX_ * w / ww, pointerY_ * h / wh);
+            hide = Letterbox(surfaceW_, surfaceH_).Contains(pointerX_ * surfaceW_ / ww, pointerY_ * surfaceH_ / wh);
     }
     SDL_ShowCursor(hide ? SDL_DISABLE : SDL_ENABLE);
 }

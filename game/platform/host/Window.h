@@ -1,5 +1,6 @@
 // The game's window on the player's screen: the framebuffer's shown colours at a whole scale,
-// letterboxed on black, resizable, fullscreen on request.
+// letterboxed on black, resizable, fullscreen on request. It draws into the window's own
+// pixels and hands over only the changed rectangle.
 #pragma once
 #include <SDL.h>
 
@@ -9,6 +10,7 @@
 
 #include "../Clock.h"
 #include "../Framebuffer.h"
+#include "Presenter.h"
 
 namespace host {
 
@@ -23,10 +25,9 @@ public:
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    // Shows the framebuffer as it is now.
-    void Show(const Framebuffer& fb);
-    // Shows the last picture again (the window was uncovered or resized).
-    void Refresh();
+    // Shows what changed in the framebuffer; all of it, borders too, when `whole` (the window
+    // was uncovered or resized).
+    void Show(const Framebuffer& fb, bool whole);
     void ToggleFullscreen();
     // The pointer moved to (x, y) in window coordinates: hidden over the picture in fullscreen.
     void PointerAt(int x, int y);
@@ -34,12 +35,14 @@ public:
     Micros RefreshInterval() const;
 
 private:
-    Window(SDL_Window* window, SDL_Renderer* renderer, SDL_Texture* texture);
+    explicit Window(SDL_Window* window) : window_(window) {}
     void UpdateCursor();
 
     SDL_Window* window_;
-    SDL_Renderer* renderer_;
-    SDL_Texture* texture_;
+    SDL_Surface* canvas_ = nullptr;  // 32-bit stand-in when the window's pixels are not
+    SDL_Surface* surface_ = nullptr; // the window's pixels as last drawn into
+    int surfaceW_ = 0, surfaceH_ = 0;
+    Presenter presenter_;
     bool fullscreen_ = false;
     int pointerX_ = -1, pointerY_ = -1;
 };

@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-SoundRenderer::SoundRenderer(int sampleRate) : rate_(sampleRate), dc_(sampleRate) {
-    timeline_.rate = sampleRate;
-}
+SoundRenderer::SoundRenderer(int sampleRate)
+    : rate_(sampleRate), timeline_(Timeline::FromStart(sampleRate)), dc_(sampleRate) {}
 
 void SoundRenderer::AddVoice(std::unique_ptr<Voice> voice, float gain) {
     channels_.push_back({std::move(voice), gain});
