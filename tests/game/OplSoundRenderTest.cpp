@@ -67,7 +67,7 @@ double Rms(const std::vector<float>& s, std::size_t from, std::size_t to) {
 
 // The pitch of a periodic stretch: the shortest lag at which the stretch matches itself
 // (normalised autocorrelation above 0.9, at its local peak), refined between samples. FM
-// tones carry strong harmonics, so the strongest spectral line need not be the fundamental.
+// tones carry strong harmonics, and the strongest of them need not be the fundamental.
 double Fundamental(const std::vector<float>& s, std::size_t from, std::size_t to) {
     const int minLag = OfflineSampleRate / 2000, maxLag = OfflineSampleRate / 50;
     const std::size_t window = to - from - maxLag - 1;
