@@ -1,7 +1,7 @@
 // The run-time services on the simulated PC: keys, delay, random numbers, heap, text, halts.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 #include <vector>
 
 #include "support/TestProgram.h"
@@ -10,6 +10,20 @@
 using namespace testing_support;
 
 namespace {
+
+// "Runtime error NNN at SSSS:OOOO." and a line end, with hexadecimal digits for the place.
+bool IsRunErrorLine(const std::string& text, int code) {
+    char number[4];
+    std::snprintf(number, sizeof number, "%03d", code);
+    const std::string head = "Runtime error " + std::string(number) + " at ";
+    if (text.size() != head.size() + 9 + 2 || text.compare(0, head.size(), head) != 0) return false;
+    std::string place = text.substr(head.size(), 9);
+    for (int i = 0; i < 9; ++i) {
+        bool hex = std::isdigit(static_cast<unsigned char>(place[i])) || (place[i] >= 'A' && place[i] <= 'F');
+        if (i == 4 ? place[i] != ':' : !hex) return false;
+    }
+    return text.substr(head.size() + 9) == ".\n";
+}
 
 TEST(ReadKey, KeyWithoutCharacterGivesZeroThenItsScanCode) {
     Simulation sim(NoDrawingCost());
@@ -112,7 +126,7 @@ struct HaltCase {
     const char* name;
     void (*body)();
     int code;
-    const char* consolePattern;
+    const char* console;  // nullptr: the run-time error line of `code`
 };
 
 class Halts : public ::testing::TestWithParam<HaltCase> {};
@@ -122,8 +136,11 @@ TEST_P(Halts, EndTheProgramWithTheirCodeAndLine) {
     StartProgram(sim, GetParam().body);
     sim.RunUntil(Ms(10));
     EXPECT_EQ(sim.ExitCode(), GetParam().code);
-    EXPECT_TRUE(std::regex_match(sim.ConsoleText(), std::regex(GetParam().consolePattern)))
-        << sim.ConsoleText();
+    if (GetParam().console) {
+        EXPECT_EQ(sim.ConsoleText(), GetParam().console);
+    } else {
+        EXPECT_TRUE(IsRunErrorLine(sim.ConsoleText(), GetParam().code)) << sim.ConsoleText();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -134,11 +151,9 @@ INSTANTIATE_TEST_SUITE_P(
                  [] {
                      for (;;) GetMem(60000);
                  },
-                 203, "Runtime error 203 at [0-9A-F]{4}:[0-9A-F]{4}\\.\n"},
-        HaltCase{"RunErrorDivision", [] { RunError(200); }, 200,
-                 "Runtime error 200 at [0-9A-F]{4}:[0-9A-F]{4}\\.\n"},
-        HaltCase{"RealOutOfIntegerRange", [] { Trunc(3e9); }, 207,
-                 "Runtime error 207 at [0-9A-F]{4}:[0-9A-F]{4}\\.\n"},
+                 203, nullptr},
+        HaltCase{"RunErrorDivision", [] { RunError(200); }, 200, nullptr},
+        HaltCase{"RealOutOfIntegerRange", [] { Trunc(3e9); }, 207, nullptr},
         HaltCase{"TextBeforeHalt",
                  [] {
                      Write("LASERS LEFT:");
@@ -161,7 +176,7 @@ TEST(Console, AFailedWriteEndsWithItsInputOutputError) {
     sim.RunUntil(Ms(10));
     EXPECT_FALSE(wroteOn);
     EXPECT_EQ(sim.ExitCode(), 101);
-    EXPECT_TRUE(std::regex_match(sim.ConsoleText(), std::regex("Runtime error 101 at .*\n")));
+    EXPECT_TRUE(IsRunErrorLine(sim.ConsoleText(), 101)) << sim.ConsoleText();
 }
 
 TEST(Reals, TruncateTowardsZeroAndRoundHalvesAway) {
