@@ -15,6 +15,8 @@ struct Move {
     bool fires;
 };
 
+void PrintTo(const Move& c, std::ostream* os) { *os << c.name; }
+
 class CannonMove : public ::testing::TestWithParam<Move> {};
 
 TEST_P(CannonMove, OneTurnMovesByTheLastKeyCodeOnly) {

@@ -79,6 +79,8 @@ struct Refusal {
     const char* line;
 };
 
+void PrintTo(const Refusal& c, std::ostream* os) { *os << c.name; }
+
 class Registration : public ::testing::TestWithParam<Refusal> {};
 
 TEST_P(Registration, RefusedBlockPrintsItsNameAndMessageAndEndsWith1) {

@@ -16,6 +16,8 @@ struct ByteCase {
     std::vector<std::uint8_t> press, release;
 };
 
+void PrintTo(const ByteCase& c, std::ostream* os) { *os << c.name; }
+
 class ScanBytes : public ::testing::TestWithParam<ByteCase> {};
 
 TEST_P(ScanBytes, PressAndReleaseSendSetOneBytesOneAMillisecond) {
@@ -103,6 +105,8 @@ struct BiosCase {
     std::vector<std::uint8_t> bytes;
     std::vector<BiosKey> keys;
 };
+
+void PrintTo(const BiosCase& c, std::ostream* os) { *os << c.name; }
 
 class BiosKeys : public ::testing::TestWithParam<BiosCase> {};
 

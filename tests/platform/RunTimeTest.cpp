@@ -129,6 +129,8 @@ struct HaltCase {
     const char* console;  // nullptr: the run-time error line of `code`
 };
 
+void PrintTo(const HaltCase& c, std::ostream* os) { *os << c.name; }
+
 class Halts : public ::testing::TestWithParam<HaltCase> {};
 
 TEST_P(Halts, EndTheProgramWithTheirCodeAndLine) {
