@@ -1,7 +1,7 @@
 // Measures the host on the real PC, for scripts/measure-host.sh:
 //   vorn_hostmeasure title SINCE    ms from SINCE (seconds since the epoch, as bash's
 //                                   EPOCHREALTIME) until the window shows the whole title
-//   vorn_hostmeasure pauses N       lateness of N delays against their real-time deadlines
+//   vorn_hostmeasure pauses N       lateness of N pauses' delays against their real-time deadlines
 //   vorn_hostmeasure latency N      N tones, then the audio renderer's account of its latency
 #include <algorithm>
 #include <chrono>
@@ -23,7 +23,8 @@ host::HostPc* hostPc = nullptr;
 int count = 0;
 std::vector<double> latenessMs;
 
-constexpr Word DelaysMs[] = {125, 10, 50, 5, 25, 80};
+constexpr Word PauseUnits[] = {5, 1, 2, 5, 3, 12};  // of 25 ms, as the game's Pause hands them on
+constexpr Word PauseUnitMs = 25;
 constexpr int SettleMs = 200;
 constexpr int AudioSettleMs = 1500;  // the device's rate is measured over its first second
 constexpr std::uint8_t TitleLastColour = 12;  // "CONTROLS", the title's last text
@@ -41,7 +42,7 @@ void Pauses() {
     for (int i = 0; i < count; ++i) {
         // Something changes before each wait, so that presenting is part of it, as in play.
         PutPixel(static_cast<Integer>(i % Framebuffer::Width), 10, static_cast<Word>(1 + i % 15));
-        Delay(DelaysMs[i % std::size(DelaysMs)]);
+        Delay(static_cast<Word>(PauseUnits[i % std::size(PauseUnits)] * PauseUnitMs));
         Micros late = hostPc->Clock().Now() - hostPc->RealTimeOf(Machine::Current().Now());
         latenessMs.push_back(static_cast<double>(late) / 1000);
     }

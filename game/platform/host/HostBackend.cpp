@@ -1,6 +1,9 @@
 #include "HostBackend.h"
 
+#include <poll.h>
+
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <limits>
 #include <string>
@@ -9,6 +12,13 @@
 #include "KeyInput.h"
 
 namespace host {
+
+namespace {
+
+// How late a poll may wake: the kernel lets its timeout slip by a part of it.
+Micros PollSlack(Micros timeout) { return timeout / 500; }
+
+}  // namespace
 
 HostBackend::HostBackend(const RealClock& clock, TimeMap& map) : clock_(clock), map_(map) {}
 
@@ -22,6 +32,7 @@ bool HostBackend::DetectVga() {
         return false;
     }
     refresh_ = window_->RefreshInterval();
+    events_ = window_->EventDescriptor();
     // Opening the window took real time that the machine does not owe.
     if (machine_) map_.Follow(machine_->Now(), clock_.Now(), 0);
     return true;
@@ -55,6 +66,7 @@ bool HostBackend::Serve(Machine& m, Micros until, Micros latest) {
         if (showDue && ShowFits(now, until)) {
             Show(m, now);
             showDue = false;
+            now = clock_.Now();
         }
         if (now >= until) return false;
 
@@ -62,7 +74,14 @@ bool HostBackend::Serve(Machine& m, Micros until, Micros latest) {
         Micros wake = showDue || !window_ ? until : std::min(until, NextShow(m));
         if (wake <= now) continue;
         Micros span = wake - now;
-        if (window_ && span >= FinalStretch + MicrosPerMilli) {
+        if (window_ && events_ && span >= FinalStretch + PollSlack(span)) {
+            // Wakes at the window system's next event or a little before the deadline (a poll's
+            // timeout is loose); the rest is a precise sleep.
+            pollfd ready{*events_, POLLIN, 0};
+            Micros sleep = std::min<Micros>(span - FinalStretch - PollSlack(span), IdleWaitMs * MicrosPerMilli);
+            timespec timeout{static_cast<time_t>(sleep / 1000000), static_cast<long>(sleep % 1000000) * 1000};
+            ppoll(&ready, 1, &timeout, nullptr);
+        } else if (window_ && span >= FinalStretch + MicrosPerMilli) {
             Micros ms = std::min<Micros>((span - FinalStretch) / MicrosPerMilli, IdleWaitMs);
             if (SDL_WaitEventTimeout(&e, static_cast<int>(ms)) && Handle(m, e, latest)) return true;
         } else if (wake == Forever) {
@@ -75,10 +94,10 @@ bool HostBackend::Serve(Machine& m, Micros until, Micros latest) {
 }
 
 bool HostBackend::ShowFits(Micros now, Micros until) {
-    if (until == Forever || now + showCost_ + FinalStretch <= until) return true;
+    if (until == Forever || now + showCost_ + FinalStretch + ShowMargin <= until) return true;
     if (!putOffSince_) putOffSince_ = now;
-    // Never put off for longer than a refresh.
-    return now >= *putOffSince_ + refresh_;
+    // Put off for a refresh at most, and then shown if it can still be done in time.
+    return now >= *putOffSince_ + refresh_ && now + showCost_ + FinalStretch <= until;
 }
 
 bool HostBackend::Handle(Machine& m, const SDL_Event& e, Micros latest) {

@@ -17,11 +17,13 @@
 
 namespace host {
 
-// Sleeps longer than this wait in the window's event queue; the rest is a plain precise sleep.
-inline constexpr Micros FinalStretch = 1500;
+// A wait ends with a plain precise sleep this long; before it, it waits for the window's events.
+inline constexpr Micros FinalStretch = 1000;
 inline constexpr Micros DefaultRefresh = 1000000 / 60;
 inline constexpr int IdleWaitMs = 1000;  // a wait for a key wakes this often, to no purpose
 inline constexpr Micros ShowCostMemory = 16;  // frames over which a costly one is forgotten
+// Room left for the window system being slow to take a frame (a busy machine) before a deadline.
+inline constexpr Micros ShowMargin = 4 * MicrosPerMilli;
 
 using PresentObserver = std::function<void(const Framebuffer&, Micros real)>;
 
@@ -54,6 +56,7 @@ private:
     TimeMap& map_;
     Machine* machine_ = nullptr;
     std::unique_ptr<Window> window_;
+    std::optional<int> events_;  // the window system's descriptor, when it has one
     Micros refresh_ = DefaultRefresh;
     Micros lastShow_ = 0;
     Micros showCost_ = 0;                 // what showing a frame took lately

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "../OplChip.h"
+#include "ShortSlices.h"
 
 namespace host {
 
@@ -31,6 +32,7 @@ HostPc::HostPc() : audio_(clock_, map_), backend_(clock_, map_) {}
 HostPc::~HostPc() = default;
 
 int HostPc::Run(ProgramEntry program) {
+    AskForShortSlices();  // the program's thread: its waits must end on time
     std::string reason;
     if (!audio_.Open(reason)) std::fprintf(stderr, "Vorngame: no sound: %s\n", reason.c_str());
     MachineOptions options;

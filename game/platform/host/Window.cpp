@@ -1,5 +1,7 @@
 #include "Window.h"
 
+#include <SDL_syswm.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -140,6 +142,16 @@ Micros Window::RefreshInterval() const {
     if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
         hz = mode.refresh_rate;
     return 1000000 / static_cast<Micros>(hz);
+}
+
+std::optional<int> Window::EventDescriptor() const {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11)
+        return ConnectionNumber(info.info.x11.display);
+#endif
+    return std::nullopt;
 }
 
 }  // namespace host

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "../Clock.h"
@@ -33,6 +34,9 @@ public:
     void PointerAt(int x, int y);
     // One refresh of the display the window is on.
     Micros RefreshInterval() const;
+    // A descriptor that is readable when the window system has events for the window, where
+    // the window system has one (X11): a wait on it wakes exactly at its deadline.
+    std::optional<int> EventDescriptor() const;
 
 private:
     explicit Window(SDL_Window* window) : window_(window) {}

@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# The host's figures on this PC, on a virtual X display (Xvfb) with SDL's disk audio driver
+# writing to /dev/null (sound is rendered in real time, as for a device):
+#   start to the whole title screen; CPU of the game's process while the title waits and
+#   during ordinary play; the lateness of delays while every core is kept busy by other
+#   processes; the audio renderer's own account of its stamp-to-device latency.
+#   scripts/measure-host.sh [BUILD_DIR]     (default: build)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+TITLE_RUNS=7
+PAUSES=300
+TONES=200
+IDLE_SECONDS=10
+PLAY_SECONDS=30
+TICKS=$(getconf CLK_TCK)
+
+for tool in Xvfb xdotool; do
+  command -v "$tool" >/dev/null || { echo "measure-host: $tool is missing (apt-get install xvfb xdotool)" >&2; exit 1; }
+done
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" -j"$(nproc)" --target Vorngame vorn_hostmeasure >/dev/null
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A display of its own: Xvfb picks a free number and writes it to fd 3.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.05; done
+export DISPLAY=:$(head -1 "$work/display")
+export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null
+measure="$build/tools/hostmeasure/vorn_hostmeasure"
+
+echo "== start to the whole title screen ($TITLE_RUNS runs)"
+for _ in $(seq "$TITLE_RUNS"); do
+  bash -c 'exec "$0" title "$EPOCHREALTIME"' "$measure" 2>/dev/null
+done | tee "$work/title" | awk '{ printf "%s ", $4 } END { print "ms" }'
+awk '{ print $4 }' "$work/title" | sort -n | awk '{ v[NR] = $1 } END { printf "median %.1f ms\n", v[int((NR + 1) / 2)] }'
+
+# CPU ticks (user + system, all threads) of a process.
+ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+cpu_share() {  # pid seconds
+  local before after
+  before=$(ticks "$1"); sleep "$2"; after=$(ticks "$1")
+  awk -v t=$((after - before)) -v hz="$TICKS" -v s="$2" 'BEGIN { printf "%.2f %% of one core\n", 100 * t / hz / s }'
+}
+
+"$build/Vorngame" >/dev/null 2>"$work/game.err" &
+game=$!
+pids+=($game)
+window=""
+for _ in $(seq 100); do
+  window=$(xdotool search --name " THE VORNAKEL " 2>/dev/null | head -1) && [[ -n "$window" ]] && break
+  sleep 0.1
+done
+[[ -n "$window" ]] || { echo "measure-host: the game's window did not appear" >&2; cat "$work/game.err" >&2; exit 1; }
+eval "$(xdotool getwindowgeometry --shell "$window")"
+xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))  # keys go to the window under the pointer
+sleep 2
+echo "== CPU while the title waits for a key (${IDLE_SECONDS} s)"
+cpu_share "$game" "$IDLE_SECONDS"
+
+# Ordinary play: the cannon moved about, a shot now and then, the helicopter hopping.
+xdotool key space
+sleep 1
+( end=$((SECONDS + PLAY_SECONDS + 2))
+  while (( SECONDS < end )); do
+    xdotool keydown Right; sleep 2; xdotool keyup Right
+    xdotool keydown space; sleep 1.5; xdotool keyup space; sleep 3
+    xdotool keydown Left; sleep 2; xdotool keyup Left
+    sleep 2
+  done ) &
+player=$!
+pids+=($player)
+echo "== CPU during ordinary play (${PLAY_SECONDS} s)"
+cpu_share "$game" "$PLAY_SECONDS"
+kill "$player" "$game" 2>/dev/null || true
+
+echo "== delay lateness with every core busy ($PAUSES delays)"
+for _ in $(seq "$(nproc)"); do
+  ( while :; do :; done ) &
+  pids+=($!)
+done
+"$measure" pauses "$PAUSES" 2>/dev/null
+for pid in "${pids[@]: -$(nproc)}"; do kill "$pid" 2>/dev/null || true; done
+
+echo "== audio latency, stamp to device ($TONES tones)"
+"$measure" latency "$TONES" 2>/dev/null
