@@ -2,6 +2,10 @@
 // fullscreen, and closing the window.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
 #include "Framebuffer.h"
 #include "XSession.h"
 #include "host/Letterbox.h"
@@ -16,6 +20,17 @@ constexpr std::uint32_t Black = StandardPalette[0], Cyan = StandardPalette[3],
                         Yellow = StandardPalette[14];
 constexpr auto Patience = 15s;  // generous: sanitizer builds are slow to start
 
+// In a sanitizer build, the system's D-Bus library (SDL's, for the screen saver) keeps a block
+// to the end; that is not the game's leak.
+std::string LeakSuppressions() {
+    static const std::string path = [] {
+        std::string file = (std::filesystem::temp_directory_path() / "vorngame-lsan.supp").string();
+        std::ofstream(file) << "leak:libdbus-1.so\n";
+        return file;
+    }();
+    return path;
+}
+
 // The game on its own virtual display, and the picture as its window shows it.
 class RealWindow : public ::testing::Test {
 protected:
@@ -23,7 +38,8 @@ protected:
         if (auto missing = MissingTools()) GTEST_SKIP() << "no real-window test: " << *missing;
         ASSERT_TRUE(display_.Ok()) << "Xvfb did not start";
         game_.emplace(std::vector<std::string>{VORNGAME_BINARY},
-                      std::vector<std::string>{"DISPLAY=" + display_.Name(), "SDL_AUDIODRIVER=dummy"});
+                      std::vector<std::string>{"DISPLAY=" + display_.Name(), "SDL_AUDIODRIVER=dummy",
+                                               "LSAN_OPTIONS=suppressions=" + LeakSuppressions()});
         ASSERT_TRUE(WaitFor([&] { return (window_ = display_.FindWindow(host::WindowTitle)).has_value(); },
                             Patience))
             << "no window titled \"" << host::WindowTitle << "\"";

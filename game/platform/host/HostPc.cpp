@@ -31,6 +31,8 @@ HostPc::HostPc() : audio_(clock_, map_), backend_(clock_, map_) {}
 
 HostPc::~HostPc() = default;
 
+SdlLifetime::~SdlLifetime() { SDL_Quit(); }
+
 int HostPc::Run(ProgramEntry program) {
     AskForShortSlices();  // the program's thread: its waits must end on time
     std::string reason;

@@ -10,6 +10,14 @@
 
 namespace host {
 
+// SDL ends after everything that used it.
+struct SdlLifetime {
+    SdlLifetime() = default;
+    ~SdlLifetime();
+    SdlLifetime(const SdlLifetime&) = delete;
+    SdlLifetime& operator=(const SdlLifetime&) = delete;
+};
+
 class HostPc {
 public:
     HostPc();
@@ -28,6 +36,7 @@ public:
     Micros RealTimeOf(Micros t) const { return map_.RealOf(t); }
 
 private:
+    SdlLifetime sdl_;
     RealClock clock_;
     TimeMap map_;
     StdoutConsole console_;
