@@ -2,9 +2,13 @@
 // fullscreen, and closing the window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <thread>
+
+#include <unistd.h>
 
 #include "Framebuffer.h"
 #include "XSession.h"
@@ -21,14 +25,14 @@ constexpr std::uint32_t Black = StandardPalette[0], Cyan = StandardPalette[3],
 constexpr auto Patience = 15s;  // generous: sanitizer builds are slow to start
 
 // In a sanitizer build, the system's D-Bus library (SDL's, for the screen saver) keeps a block
-// to the end; that is not the game's leak.
-std::string LeakSuppressions() {
+// to the end; that is not the game's leak, and is passed over without a word.
+std::string LeakOptions() {
     static const std::string path = [] {
         std::string file = (std::filesystem::temp_directory_path() / "vorngame-lsan.supp").string();
         std::ofstream(file) << "leak:libdbus-1.so\n";
         return file;
     }();
-    return path;
+    return "LSAN_OPTIONS=print_suppressions=0:suppressions=" + path;
 }
 
 // The game on its own virtual display, and the picture as its window shows it.
@@ -39,7 +43,7 @@ protected:
         ASSERT_TRUE(display_.Ok()) << "Xvfb did not start";
         game_.emplace(std::vector<std::string>{VORNGAME_BINARY},
                       std::vector<std::string>{"DISPLAY=" + display_.Name(), "SDL_AUDIODRIVER=dummy",
-                                               "LSAN_OPTIONS=suppressions=" + LeakSuppressions()});
+                                               LeakOptions()});
         ASSERT_TRUE(WaitFor([&] { return (window_ = display_.FindWindow(host::WindowTitle)).has_value(); },
                             Patience))
             << "no window titled \"" << host::WindowTitle << "\"";
@@ -110,6 +114,61 @@ TEST_F(RealWindow, ClosingWhileTheTitleWaitsForAKeyEndsWithCode0) {
     ASSERT_TRUE(Shows([&](const Photo& p) { return AnyIn(p, LightRed, 80, 415, 300, 425); }));
     display_.AskToClose(*window_);
     EXPECT_EQ(game_->Wait(Patience), 0);
+}
+
+}  // namespace
+
+namespace {
+
+std::string Slurp(const std::string& path) {
+    std::ifstream f(path);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+// The game's two outputs, in files of their own.
+struct Outputs {
+    std::string out, err;
+    explicit Outputs(const std::string& name) {
+        auto dir = std::filesystem::temp_directory_path();
+        out = (dir / ("vorngame-" + name + "-" + std::to_string(getpid()) + ".out")).string();
+        err = (dir / ("vorngame-" + name + "-" + std::to_string(getpid()) + ".err")).string();
+    }
+    ~Outputs() {
+        std::filesystem::remove(out);
+        std::filesystem::remove(err);
+    }
+};
+
+int Lines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
+
+TEST(NoDisplay, OneLineSaysWhyAndTheGameEndsAsWhenGraphicsCannotStart) {
+    Outputs files("nodisplay");
+    Child game({VORNGAME_BINARY}, {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_AUDIODRIVER=dummy"}, files.out, files.err);
+    EXPECT_EQ(game.Wait(Patience), 1);
+    EXPECT_EQ(Slurp(files.out), "BGI Error: Graphics not initialized (use InitGraph)\n");
+    std::string err = Slurp(files.err);
+    EXPECT_EQ(Lines(err), 1) << err;
+    EXPECT_NE(err.find("no display"), std::string::npos) << err;
+}
+
+TEST(NoAudioDevice, OneLineSaysWhyAndTheGamePlaysSilently) {
+    if (auto missing = MissingTools()) GTEST_SKIP() << "no real-window test: " << *missing;
+    Display display;
+    ASSERT_TRUE(display.Ok()) << "Xvfb did not start";
+    Outputs files("noaudio");
+    Child game({VORNGAME_BINARY},
+               {"DISPLAY=" + display.Name(), "SDL_AUDIODRIVER=no-such-device",
+                LeakOptions()},
+               files.out, files.err);
+    std::optional<unsigned long> window;
+    ASSERT_TRUE(WaitFor([&] { return (window = display.FindWindow(host::WindowTitle)).has_value(); }, Patience));
+    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(game.Running());
+    display.AskToClose(*window);
+    EXPECT_EQ(game.Wait(Patience), 0);
+    std::string err = Slurp(files.err);
+    EXPECT_EQ(Lines(err), 1) << err;
+    EXPECT_NE(err.find("no sound"), std::string::npos) << err;
 }
 
 }  // namespace

@@ -48,14 +48,17 @@ std::optional<std::string> MissingTools() {
     return std::nullopt;
 }
 
-Child::Child(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+Child::Child(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& out,
+             const std::string& err) {
     std::vector<std::string> args = argv, vars;
     for (char** e = environ; *e; ++e) vars.emplace_back(*e);
     vars.insert(vars.end(), env.begin(), env.end());
     std::vector<char*> a = Pointers(args), v = Pointers(vars);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (!err.empty())
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (posix_spawnp(&pid_, a[0], &actions, nullptr, a.data(), v.data()) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
 }
@@ -102,7 +105,8 @@ Display::Display() {
     }, ServerStart);
     close(fds[0]);
     if (number.find('\n') == std::string::npos) return;
-    name_ = ":" + number.substr(0, number.find('\n'));
+    number.resize(number.find('\n'));
+    name_ = std::string(1, ':').append(number);
     xdisplay_ = XOpenDisplay(name_.c_str());
 }
 

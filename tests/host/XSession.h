@@ -18,10 +18,12 @@ using namespace std::chrono_literals;
 // Why the X tools cannot be used here, or nothing when they can.
 std::optional<std::string> MissingTools();
 
-// A running child process.
+// A running child process; its standard output and error go to the files given, else nowhere
+// and to the test's own.
 class Child {
 public:
-    Child(const std::vector<std::string>& argv, const std::vector<std::string>& env);
+    Child(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+          const std::string& out = "/dev/null", const std::string& err = "");
     ~Child();  // kills it if it still runs
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
