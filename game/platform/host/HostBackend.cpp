@@ -51,7 +51,9 @@ void HostBackend::Drawn(Machine& m) {
         // Far enough ahead to be seen: let real time catch up, showing the drawing meanwhile.
         Serve(m, due, m.Now());
     } else if (!map_.Follow(m.Now(), now) && window_ && NextShow(m) <= now) {
+        // Not a wait, so nothing can be made late: the window's events, then the frame.
         Serve(m, now, m.Now());
+        if (NextShow(m) <= clock_.Now()) Show(m, clock_.Now());
     }
 }
 
