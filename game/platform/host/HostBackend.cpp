@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <ctime>
 #include <cstdio>
-#include <limits>
 #include <string>
 
 #include "../Machine.h"
