@@ -89,6 +89,45 @@ TEST(FlightLoop, OnlyAStepThatLandsOnItsTargetReseeds) {
     EXPECT_EQ(reseeds, (std::vector<std::uint32_t>{1, 1, 1, 2, 2, 2}));
 }
 
+TEST(FlightLoop, AHitInTurnFourMovesFromHomeByTheOldDifferences) {
+    GameSession game;
+    game.StartPlaying();
+    ASSERT_TRUE(game.UntilTone(190));  // the first step's second frame, at (160, 100)
+    // Targets up and to the left: the old differences say -50 on both axes, from home as well.
+    TargetX = 100;
+    TargetY = 60;
+    CannonX = 160 + 124 - 35;  // the beam through the body's middle
+    // Down in the pause before turn 4 (2.5 s on), up during its shot, before turn 5.
+    game.sim.Press(keys::Space, game.sim.Now() + Ms(625));
+    game.sim.Release(keys::Space, game.sim.Now() + Ms(3500));
+    ASSERT_TRUE(game.RunUntil([] { return HelicoptersLeft == 19; }));
+    ASSERT_TRUE(game.UntilTone(200));
+    EXPECT_EQ(HeliX, -50);
+    EXPECT_EQ(HeliY, -50);
+    EXPECT_EQ(game.sim.Pc().Reseeds(), 1u);
+}
+
+TEST(FlightLoop, AHitInTurnFiveOnTargetsAtHomeCountsAsArrival) {
+    GameSession game;
+    game.StartPlaying();
+    ASSERT_TRUE(game.UntilTone(190));
+    // Turn 4 fires a miss; the space bar, pressed again during it, fires once more in turn 5.
+    game.sim.Press(keys::Space, game.sim.Now() + Ms(625));
+    game.sim.Release(keys::Space, game.sim.Now() + Ms(3500));
+    game.sim.Press(keys::Space, game.sim.Now() + Ms(4000));
+    ASSERT_TRUE(game.RunUntil([] { return LasersText == "29"; }));
+    // Turn 4 has ended: aim at the old image, still on the screen, and put the targets at home.
+    CannonX = 160 + 124 - 35;
+    TargetX = 0;
+    TargetY = 0;
+    ASSERT_TRUE(game.RunUntil([] { return HelicoptersLeft == 19; }));
+    game.sim.Release(keys::Space, game.sim.Now() + Ms(10));
+    ASSERT_TRUE(game.UntilTone(200));
+    EXPECT_EQ(HeliX, 0);
+    EXPECT_EQ(HeliY, 0);
+    EXPECT_EQ(game.sim.Pc().Reseeds(), 2u);
+}
+
 TEST(FlightLoop, EachStepIsTwoHundredPauseUnitsWithoutDrawingCost) {
     std::vector<StepView> steps = FlyUnattended(NoDrawingCost(), 30);
     for (std::size_t i = 1; i < steps.size(); ++i) EXPECT_EQ(steps[i].at - steps[i - 1].at, Ms(200 * 25)) << i;
