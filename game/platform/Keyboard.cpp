@@ -6,7 +6,7 @@ void Keyboard::Press(PcKey key) {
     Send(key, false);
     if (!IsDown(key)) down_.push_back(key);
     // Only the last key pressed repeats, and its repeat starts over.
-    ArmRepeat();
+    ArmRepeat(key);
 }
 
 void Keyboard::Release(PcKey key) {
@@ -40,9 +40,8 @@ void Keyboard::Deliver(std::uint8_t byte) {
     if (onByte_) onByte_(byte);
 }
 
-void Keyboard::ArmRepeat() {
+void Keyboard::ArmRepeat(PcKey key) {
     std::uint64_t token = ++repeatToken_;
-    PcKey key = down_.back();
     // Each repeat schedules the next while the same key stays down and no other key was pressed.
     struct Repeater {
         Keyboard* kb;

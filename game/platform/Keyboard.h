@@ -33,7 +33,7 @@ public:
 private:
     void Send(PcKey key, bool release);
     void Deliver(std::uint8_t byte);
-    void ArmRepeat();
+    void ArmRepeat(PcKey key);
 
     Scheduler& clock_;
     ByteHandler onByte_;

@@ -83,6 +83,16 @@ TEST(Typematic, PressingAnotherKeyStopsTheFirstOnesRepeat) {
     EXPECT_EQ(kb.DataPort(), keys::Keypad4.make);
 }
 
+TEST(Typematic, TheKeyPressedLastRepeatsEvenIfItWasAlreadyDown) {
+    Scheduler clock;
+    Keyboard kb(clock);
+    kb.Press(keys::Space);
+    kb.Press(keys::Keypad4);
+    kb.Press(keys::Space);
+    clock.AdvanceTo(Ms(3000));
+    EXPECT_EQ(kb.DataPort(), keys::Space.make);
+}
+
 TEST(Keyboard, ReleaseAllSendsEveryHeldKeysBreakCode) {
     Scheduler clock;
     Keyboard kb(clock);
