@@ -120,6 +120,17 @@ TEST(Esc, HeldAtATurnsStartEndsTheProgramWith0) {
     EXPECT_EQ(game.sim.ExitCode(), 0);
 }
 
+TEST(CtrlBreak, DuringPlayEndsTheProgramAtTheNextTurnsDrainWith255) {
+    GameSession game;
+    game.StartPlaying();
+    Micros t = game.sim.Now();
+    game.sim.Press(keys::LeftCtrl, t + Ms(1000));
+    game.sim.Tap(keys::Break, t + Ms(1100));
+    game.sim.RunUntil(t + Ms(20000));
+    EXPECT_EQ(game.sim.ExitCode(), 255);
+    EXPECT_EQ(game.sim.ConsoleText(), "^C\n");
+}
+
 TEST(Esc, PressedAndReleasedDuringAShotIsNotSeen) {
     GameSession game;
     game.StartPlaying();
