@@ -58,6 +58,8 @@ struct TapCase {
     std::vector<std::uint8_t> bytes;  // press, then release
 };
 
+void PrintTo(const TapCase& c, std::ostream* os) { *os << c.name; }
+
 class KeyTap : public ::testing::TestWithParam<TapCase> {};
 
 TEST_P(KeyTap, SendsSetOneMakeThenBreakCodes) {
