@@ -4,11 +4,9 @@
 // usage: fontgen OUTPUT.cpp NAME FONT.jhf NUM/DEN [NAME FONT.jhf NUM/DEN ...]
 //   NAME     the block's name; the array is LinkedNAME
 //   NUM/DEN  pixels per font unit at normal size
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -42,14 +40,8 @@ fontgen::Scale ParseScale(const std::string& text) {
 
 std::vector<std::uint8_t> LinkedBlock(const std::string& name, const std::vector<std::uint8_t>& payload) {
     if (name.empty() || name.size() > graph::LinkedNameSize) throw std::runtime_error("bad block name: " + name);
-    std::vector<std::uint8_t> block(graph::LinkedHeaderSize, 0);
-    std::copy(std::begin(graph::LinkedMagic), std::end(graph::LinkedMagic), block.begin());
-    block[graph::LinkedKindOffset] = static_cast<std::uint8_t>(graph::LinkedKind::Font);
-    block[graph::LinkedVersionOffset] = graph::LinkedFormatVersion;
-    std::copy(name.begin(), name.end(), block.begin() + graph::LinkedNameOffset);
-    graph::PutLittle32(block.data() + graph::LinkedLengthOffset, static_cast<std::uint32_t>(payload.size()));
-    graph::PutLittle32(block.data() + graph::LinkedChecksumOffset,
-                       graph::LinkedChecksum(payload.data(), payload.size()));
+    const auto header = graph::LinkedHeader(graph::LinkedKind::Font, name, payload);
+    std::vector<std::uint8_t> block(header.begin(), header.end());
     block.insert(block.end(), payload.begin(), payload.end());
     return block;
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "LinkedResource.h"
@@ -29,18 +30,17 @@ constexpr std::uint32_t GetLittle32(const std::uint8_t* in) {
     return v;
 }
 
-// The header of a block carrying `payload`.
-template <std::size_t N>
+// The header of a block carrying `payload`; names longer than LinkedNameSize are cut.
 constexpr std::array<std::uint8_t, LinkedHeaderSize> LinkedHeader(LinkedKind kind, std::string_view name,
-                                                                  const std::uint8_t (&payload)[N]) {
+                                                                  std::span<const std::uint8_t> payload) {
     std::array<std::uint8_t, LinkedHeaderSize> h{};
     for (std::size_t i = 0; i < sizeof LinkedMagic; ++i) h[i] = static_cast<std::uint8_t>(LinkedMagic[i]);
     h[LinkedKindOffset] = static_cast<std::uint8_t>(kind);
     h[LinkedVersionOffset] = LinkedFormatVersion;
     for (std::size_t i = 0; i < name.size() && i < LinkedNameSize; ++i)
         h[LinkedNameOffset + i] = static_cast<std::uint8_t>(name[i]);
-    PutLittle32(h.data() + LinkedLengthOffset, static_cast<std::uint32_t>(N));
-    PutLittle32(h.data() + LinkedChecksumOffset, LinkedChecksum(payload, N));
+    PutLittle32(h.data() + LinkedLengthOffset, static_cast<std::uint32_t>(payload.size()));
+    PutLittle32(h.data() + LinkedChecksumOffset, LinkedChecksum(payload.data(), payload.size()));
     return h;
 }
 

@@ -44,13 +44,8 @@ std::optional<LinkedView> ReadLinked(const void* block, LinkedKind expected) {
 
 std::basic_string<std::uint8_t> MakeLinked(LinkedKind kind, const std::string& name,
                                            std::span<const std::uint8_t> payload) {
-    std::basic_string<std::uint8_t> block(LinkedHeaderSize, 0);
-    std::copy(std::begin(LinkedMagic), std::end(LinkedMagic), block.begin());
-    block[LinkedKindOffset] = static_cast<std::uint8_t>(kind);
-    block[LinkedVersionOffset] = LinkedFormatVersion;
-    std::copy_n(name.begin(), std::min(name.size(), LinkedNameSize), block.begin() + LinkedNameOffset);
-    PutLittle32(block.data() + LinkedLengthOffset, static_cast<std::uint32_t>(payload.size()));
-    PutLittle32(block.data() + LinkedChecksumOffset, LinkedChecksum(payload.data(), payload.size()));
+    const auto header = LinkedHeader(kind, name, payload);
+    std::basic_string<std::uint8_t> block(header.begin(), header.end());
     block.append(payload.begin(), payload.end());
     return block;
 }
