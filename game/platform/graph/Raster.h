@@ -46,8 +46,6 @@ class Raster {
 public:
     explicit Raster(Framebuffer& screen) : screen_(screen) {}
 
-    Framebuffer& Screen() { return screen_; }
-
     // 1 when the pixel lay on the screen and was written, else 0.
     std::uint32_t Plot(int x, int y, std::uint8_t colour) {
         if (!Framebuffer::Inside(x, y)) return 0;

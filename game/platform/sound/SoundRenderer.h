@@ -30,7 +30,6 @@ public:
     int SampleRate() const { return rate_; }
     void AddVoice(std::unique_ptr<Voice> voice, float gain);
     void SetTimeline(const Timeline& t) { timeline_ = t; }
-    const Timeline& CurrentTimeline() const { return timeline_; }
     // Samples rendered so far.
     std::uint64_t Position() const { return position_; }
 
