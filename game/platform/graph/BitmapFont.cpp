@@ -15,7 +15,7 @@ namespace {
 constexpr unsigned FirstCode = ' ';
 constexpr unsigned LastCode = '~';
 constexpr std::size_t GlyphCount = LastCode - FirstCode + 1;
-constexpr int Cell = 8;
+constexpr int Cell = BitmapCell;
 constexpr std::size_t GlyphsPerStrip = 8;
 constexpr std::size_t ArtColumn = Cell + 1;  // a glyph's picture and the blank after it
 constexpr char Lit = '#';

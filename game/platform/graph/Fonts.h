@@ -30,7 +30,9 @@ public:
 // The parsed font, or nothing when the payload is not a font this library can read.
 std::unique_ptr<StrokeFont> ParseStrokeFont(std::span<const std::uint8_t> payload);
 
-// The default font: 8x8 cells, each pixel drawn as a size x size square.
+// The default font: cells of BitmapCell x BitmapCell pixels, each pixel drawn as a size x size
+// square.
+inline constexpr int BitmapCell = 8;
 void DrawBitmapText(Word size, int x, int y, const std::string& text, TextRaster& out);
 
 }  // namespace graph

@@ -24,7 +24,6 @@ constexpr const char* NotInitialised = "BGI Error: Graphics not initialized (use
 constexpr std::uint8_t ColourMask = Framebuffer::Colours - 1;
 constexpr std::uint8_t MaxColour = ColourMask;
 constexpr Word MaxCharSize = 10;
-constexpr int BitmapCell = 8;
 constexpr std::uint32_t ScreenPixels = Framebuffer::Width * Framebuffer::Height;
 constexpr std::uint32_t LargestBlock = 0xFFFF;
 
