@@ -87,10 +87,19 @@ struct GraphLibrary::State {
         if (count > 0) host.Charge(kind, count);
     }
 
+    Integer Register(Integer (Registry::*add)(const void*), const void* block);
     Integer Open(Integer& driver, Integer& mode);
     void Reset();
     void Outline(int x, int y, int a, int b, const AngleRange& range);
 };
+
+// Blocks are registered before InitGraph only; a refusal is also the next GraphResult.
+Integer GraphLibrary::State::Register(Integer (Registry::*add)(const void*), const void* block) {
+    host.Charge(DrawCost::Call, 1);
+    const Integer r = active ? grError : (registry.*add)(block);
+    result = std::min<Integer>(r, grOk);
+    return r;
+}
 
 Integer GraphLibrary::State::Open(Integer& driver, Integer& mode) {
     const bool detect = driver == Detect;
@@ -132,20 +141,10 @@ GraphLibrary::GraphLibrary(Framebuffer& screen, GraphHost& host)
 GraphLibrary::~GraphLibrary() = default;
 
 Integer GraphLibrary::RegisterBGIdriver(const void* driver) {
-    State& s = *state_;
-    s.host.Charge(DrawCost::Call, 1);
-    const Integer r = s.active ? grError : s.registry.AddDriver(driver);
-    s.result = std::min<Integer>(r, grOk);
-    return r;
+    return state_->Register(&Registry::AddDriver, driver);
 }
 
-Integer GraphLibrary::RegisterBGIfont(const void* font) {
-    State& s = *state_;
-    s.host.Charge(DrawCost::Call, 1);
-    const Integer r = s.active ? grError : s.registry.AddFont(font);
-    s.result = std::min<Integer>(r, grOk);
-    return r;
-}
+Integer GraphLibrary::RegisterBGIfont(const void* font) { return state_->Register(&Registry::AddFont, font); }
 
 void GraphLibrary::InitGraph(Integer& driver, Integer& mode, const std::string& /*path: nothing is read*/) {
     State& s = *state_;
