@@ -5,7 +5,6 @@
 namespace {
 
 constexpr int BeamOffset = 35;    // the beam's column from the cannon's left edge
-constexpr int PlayAreaBottom = 453;
 constexpr int CannonTop = 380;    // nothing below is the helicopter's
 constexpr std::uint8_t HitColour = 14;
 constexpr int AimTolerance = 5;   // one step of the cannon
@@ -25,7 +24,7 @@ bool InLine(const Framebuffer& fb, int column) {
 void Autopilot::Play(Simulation& sim) {
     const Framebuffer& fb = sim.Pc().Screen();
     long sum = 0, count = 0;
-    for (int y = 0; y < CannonTop && y <= PlayAreaBottom; ++y)
+    for (int y = 0; y < CannonTop; ++y)
         for (int x = 0; x < Framebuffer::Width; ++x)
             if (fb.Get(x, y) == HitColour) {
                 sum += x;
