@@ -80,8 +80,9 @@ void BandLimitedStep::AddStep(double fraction, double height) {
     int p = static_cast<int>(at);
     if (p >= Phases) p = Phases - 1;
     double mix = at - p;
-    const double* a = Table().Row(p);
-    const double* b = Table().Row(p + 1);
+    const StepTable& table = Table();
+    const double* a = table.Row(p);
+    const double* b = table.Row(p + 1);
     for (int j = 0; j < Taps; ++j)
         ring_[(head_ + j) & RingMask] += height * (a[j] + mix * (b[j] - a[j]));
 }
