@@ -9,8 +9,12 @@ namespace {
 
 constexpr std::uint8_t LowNibble = 0x0F;
 constexpr int PixelsPerByte = 2;
+constexpr int BitsPerPixel = 4;
 
 int RowBytes(int width) { return (width + PixelsPerByte - 1) / PixelsPerByte; }
+
+// Where pixel i of a row sits in its byte: the left one of each pair in the high nibble.
+int NibbleShift(int i) { return i % PixelsPerByte == 0 ? BitsPerPixel : 0; }
 
 std::uint8_t Combine(std::uint8_t screen, std::uint8_t image, PutOp op) {
     switch (op) {
@@ -43,8 +47,7 @@ void CaptureImage(const Framebuffer& screen, int x, int y, int width, int height
         std::uint8_t* row = out + std::size_t(sy - y) * rowBytes;
         for (int sx = x0; sx < x1; ++sx) {
             const int i = sx - x;
-            const int shift = (i % PixelsPerByte == 0) ? 4 : 0;
-            row[i / PixelsPerByte] |= static_cast<std::uint8_t>(screen.Get(sx, sy) << shift);
+            row[i / PixelsPerByte] |= static_cast<std::uint8_t>(screen.Get(sx, sy) << NibbleShift(i));
         }
     }
 }
@@ -61,8 +64,7 @@ std::uint32_t DrawImage(Framebuffer& screen, int x, int y, const std::uint8_t* b
     for (int r = 0; r < rows; ++r) {
         const std::uint8_t* row = in + std::size_t(r) * rowBytes;
         for (int i = 0; i < width; ++i) {
-            const int shift = (i % PixelsPerByte == 0) ? 4 : 0;
-            const std::uint8_t value = (row[i / PixelsPerByte] >> shift) & LowNibble;
+            const std::uint8_t value = (row[i / PixelsPerByte] >> NibbleShift(i)) & LowNibble;
             line[i] = op == PutOp::Copy ? value : Combine(screen.Get(x + i, y + r), value, op);
         }
         screen.CopyRun(x, y + r, line.data(), width);
