@@ -1,6 +1,5 @@
 // A picture of palette indices as an 8-bit indexed PNG file.
 #pragma once
-#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>

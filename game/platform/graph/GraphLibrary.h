@@ -1,7 +1,6 @@
 // The graphics library: the BGI-style drawing interface over the machine's framebuffer.
 // One instance per machine; the game reaches it through the free functions of Graph.h.
 #pragma once
-#include <cstdint>
 #include <memory>
 #include <string>
 

@@ -2,8 +2,6 @@
 
 #include <SDL.h>
 
-#include <algorithm>
-
 #include "../sound/StandardVoices.h"
 #include "QuietStderr.h"
 

@@ -2,6 +2,7 @@
 
 #include <SDL_syswm.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 

@@ -4,7 +4,6 @@
 #pragma once
 #include <SDL.h>
 
-#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>

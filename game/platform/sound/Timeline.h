@@ -2,8 +2,6 @@
 // sample = originSample + (t - origin) * samplesPerMicro. Offline the stamps are machine time from
 // sample 0; live they are real time, anchored to the audio device's own count of samples.
 #pragma once
-#include <cstdint>
-
 #include "../Clock.h"
 
 struct Timeline {
