@@ -1,5 +1,6 @@
-// Building linked blocks at compile time, so a block in the program image is a plain initialised
-// byte array whose header and checksum the compiler works out from its payload.
+// Building linked blocks' headers, in constant expressions too: a block in the program image is a
+// plain initialised byte array whose header and checksum the compiler works out from its payload,
+// and the font generator, which links nothing of the platform, writes its blocks with the same code.
 #pragma once
 #include <array>
 #include <cstddef>

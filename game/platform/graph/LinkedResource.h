@@ -44,7 +44,7 @@ struct LinkedView {
 // The checked view of a linked block, or nothing when any check fails.
 std::optional<LinkedView> ReadLinked(const void* block, LinkedKind expected);
 
-// A block laid out as above, for generators and tests.
+// A block laid out as above, made at run time (tests build damaged and foreign blocks with it).
 std::basic_string<std::uint8_t> MakeLinked(LinkedKind kind, const std::string& name,
                                            std::span<const std::uint8_t> payload);
 
