@@ -15,9 +15,8 @@ IDLE_SECONDS=10
 PLAY_SECONDS=30
 TICKS=$(getconf CLK_TCK)
 
-for tool in Xvfb xdotool; do
-  command -v "$tool" >/dev/null || { echo "measure-host: $tool is missing (apt-get install xvfb xdotool)" >&2; exit 1; }
-done
+source scripts/game-window.sh
+need_x_tools measure-host
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j"$(nproc)" --target Vorngame vorn_hostmeasure >/dev/null
 
@@ -29,11 +28,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A display of its own: Xvfb picks a free number and writes it to fd 3.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.05; done
-export DISPLAY=:$(head -1 "$work/display")
+start_display "$work"
+pids+=($xvfb)
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null
 measure="$build/tools/hostmeasure/vorn_hostmeasure"
 
@@ -54,14 +50,7 @@ cpu_share() {  # pid seconds
 "$build/Vorngame" >/dev/null 2>"$work/game.err" &
 game=$!
 pids+=($game)
-window=""
-for _ in $(seq 100); do
-  window=$(xdotool search --name " THE VORNAKEL " 2>/dev/null | head -1) && [[ -n "$window" ]] && break
-  sleep 0.1
-done
-[[ -n "$window" ]] || { echo "measure-host: the game's window did not appear" >&2; cat "$work/game.err" >&2; exit 1; }
-eval "$(xdotool getwindowgeometry --shell "$window")"
-xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))  # keys go to the window under the pointer
+point_at_game_window measure-host "$work/game.err"
 sleep 2
 echo "== CPU while the title waits for a key (${IDLE_SECONDS} s)"
 cpu_share "$game" "$IDLE_SECONDS"

@@ -19,15 +19,13 @@ BUILD=${BUILD:-build}
 WARM_UP=3  # seconds to the title, not measured
 PERF_RATE=1000  # samples a second
 
-for tool in Xvfb xdotool; do
-  command -v "$tool" >/dev/null || { echo "measure-opl: $tool is missing (apt-get install xvfb xdotool)" >&2; exit 1; }
-done
+source scripts/game-window.sh
+need_x_tools measure-opl
 
 cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$BUILD" -j"$(nproc)" --target Vorngame >/dev/null
 
 work=$(mktemp -d)
-display=:$((90 + RANDOM % 400))
 cleanup() {
   [[ -n "${game:-}" ]] && kill "$game" 2>/dev/null || true
   [[ -n "${xvfb:-}" ]] && kill "$xvfb" 2>/dev/null || true
@@ -35,21 +33,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-sleep 1
-export DISPLAY=$display
+start_display "$work"
 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null "$BUILD/Vorngame" >/dev/null 2>"$work/stderr" &
 game=$!
 
-window=""
-for _ in $(seq 50); do
-  window=$(xdotool search --name " THE VORNAKEL " 2>/dev/null | head -1) && [[ -n "$window" ]] && break
-  sleep 0.2
-done
-[[ -n "$window" ]] || { echo "measure-opl: the game's window did not appear" >&2; cat "$work/stderr" >&2; exit 1; }
-eval "$(xdotool getwindowgeometry --shell "$window")"
-xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))  # keys go to the window under the pointer
+point_at_game_window measure-opl "$work/stderr"
 sleep "$WARM_UP"
 
 # CPU ticks (user + system) of each of the game's threads, as "id name ticks" lines.
