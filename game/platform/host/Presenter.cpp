@@ -9,7 +9,9 @@ namespace {
 
 constexpr int W = Framebuffer::Width, H = Framebuffer::Height;
 
-// The shown colour index of every pixel of row y.
+// The shown colour index of every pixel of row y: Framebuffer::Shown's rule, with the background
+// read once. Calling Shown per pixel would reread it after every store (the output may alias it)
+// and keep this loop, which runs over the whole picture each frame, from being vectorised.
 void ShownRow(const Framebuffer& fb, int y, std::uint8_t* out) {
     const std::uint8_t* values = fb.Pixels().data() + y * W;
     const std::uint8_t background = fb.BackgroundColour();
