@@ -9,6 +9,7 @@
 using Micros = std::uint64_t;
 inline constexpr Micros Forever = std::numeric_limits<Micros>::max();
 inline constexpr Micros MicrosPerMilli = 1000;
+inline constexpr Micros MicrosPerSecond = 1000 * MicrosPerMilli;
 
 class Scheduler {
 public:

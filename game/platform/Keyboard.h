@@ -11,7 +11,7 @@
 inline constexpr std::uint16_t KeyboardDataPort = 0x60;
 inline constexpr Micros KeyboardByteInterval = 1000;        // one byte of 11 bits at about 10 kHz
 inline constexpr Micros TypematicDelay = 500 * MicrosPerMilli;
-inline constexpr Micros TypematicPeriod = 1000000 / 30;     // 30 repeats a second
+inline constexpr Micros TypematicPeriod = MicrosPerSecond / 30;     // 30 repeats a second
 
 class Keyboard {
 public:

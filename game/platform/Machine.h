@@ -20,7 +20,7 @@
 #include "graph/GraphLibrary.h"
 
 inline constexpr std::uint32_t DefaultHeapBytes = 512 * 1024;  // conventional memory left to a program
-inline constexpr Micros MicrosPerDay = 24ull * 3600 * 1000000;
+inline constexpr Micros MicrosPerDay = 24ull * 3600 * MicrosPerSecond;
 
 struct MachineOptions {
     bool periodDrawing = true;             // charge drawing the time it took on the period PC

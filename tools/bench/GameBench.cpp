@@ -33,7 +33,7 @@ void CompleteGame(benchmark::State& state) {
         // The space bar's repeats typed during the last shot end GAME OVER's wait; then the title.
         sim.Release(keys::Space, sim.Now() + Ms(10));
         sim.RunUntil([&] { return sim.Pc().WaitingForKey(); }, Limit);
-        virtualSeconds += static_cast<double>(sim.Now()) / 1e6;
+        virtualSeconds += static_cast<double>(sim.Now()) / static_cast<double>(MicrosPerSecond);
         realSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     }
     state.counters["times_real_time"] = virtualSeconds / realSeconds;

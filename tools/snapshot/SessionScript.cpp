@@ -39,7 +39,7 @@ bool TimeOfDay(std::istringstream& in, Micros& out) {
     unsigned h = 0, m = 0, s = 0;
     if (!(in >> text) || std::sscanf(text.c_str(), "%u:%u:%u", &h, &m, &s) != 3 || h > 23 || m > 59 || s > 59)
         return false;
-    out = ((h * 60ull + m) * 60 + s) * 1000000;
+    out = ((h * 60ull + m) * 60 + s) * MicrosPerSecond;
     return true;
 }
 

@@ -17,7 +17,7 @@ public:
     void Pop(int frame, bool late) override {
         const SoundEvent* e = out_.queue_.Front();
         auto handedOver = static_cast<std::int64_t>(blockAt_) +
-                          static_cast<std::int64_t>(frame) * 1000000 / out_.spec_.freq;
+                          static_cast<std::int64_t>(frame) * static_cast<std::int64_t>(MicrosPerSecond) / out_.spec_.freq;
         std::int64_t latency = handedOver - static_cast<std::int64_t>(e->time);
         out_.latencySum_.fetch_add(latency, std::memory_order_relaxed);
         if (latency > out_.latencyMax_.load(std::memory_order_relaxed))
@@ -61,7 +61,7 @@ bool AudioOut::Open(std::string& reason) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
-    latency_ = static_cast<Micros>(spec_.samples) * 1000000 / static_cast<Micros>(spec_.freq) +
+    latency_ = static_cast<Micros>(spec_.samples) * MicrosPerSecond / static_cast<Micros>(spec_.freq) +
                AudioLatencyMargin;
     renderer_ = std::make_unique<SoundRenderer>(spec_.freq);
     AddStandardVoices(*renderer_);

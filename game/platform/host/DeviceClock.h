@@ -17,11 +17,11 @@ public:
     static constexpr double DriftSmoothing = 0.05;               // per block
     static constexpr double DriftLimit = 2.0 * MicrosPerMilli;   // followed in one step
     static constexpr double StallLimit = 40.0 * MicrosPerMilli;  // starts over
-    static constexpr double RateBaseline = 1e6;                  // before the rate is measured
+    static constexpr double RateBaseline = static_cast<double>(MicrosPerSecond);  // before the rate is measured
     static constexpr double RateTolerance = 2e-3;                // a real device is far closer
 
     DeviceClock(int rate, Micros latency)
-        : nominal_(rate / 1e6), perMicro_(nominal_), latency_(static_cast<double>(latency)) {}
+        : nominal_(rate / static_cast<double>(MicrosPerSecond)), perMicro_(nominal_), latency_(static_cast<double>(latency)) {}
 
     // The device asks at real time `now` for the block that starts at sample `position`.
     Timeline Block(Micros now, std::uint64_t position) {

@@ -80,7 +80,8 @@ bool HostBackend::Serve(Machine& m, Micros until, Micros latest) {
             // timeout is loose); the rest is a precise sleep.
             pollfd ready{*events_, POLLIN, 0};
             Micros sleep = std::min<Micros>(span - FinalStretch - PollSlack(span), IdleWaitMs * MicrosPerMilli);
-            timespec timeout{static_cast<time_t>(sleep / 1000000), static_cast<long>(sleep % 1000000) * 1000};
+            timespec timeout{static_cast<time_t>(sleep / MicrosPerSecond),
+                             static_cast<long>(sleep % MicrosPerSecond) * 1000};
             ppoll(&ready, 1, &timeout, nullptr);
         } else if (window_ && span >= FinalStretch + MicrosPerMilli) {
             Micros ms = std::min<Micros>((span - FinalStretch) / MicrosPerMilli, IdleWaitMs);

@@ -142,7 +142,7 @@ Micros Window::RefreshInterval() const {
     int hz = DefaultRefreshHz;
     if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
         hz = mode.refresh_rate;
-    return 1000000 / static_cast<Micros>(hz);
+    return MicrosPerSecond / static_cast<Micros>(hz);
 }
 
 std::optional<int> Window::EventDescriptor() const {

@@ -26,7 +26,7 @@ std::vector<float> RenderOffline(const std::vector<SoundEvent>& events, Micros d
     SoundRenderer renderer(sampleRate);
     AddStandardVoices(renderer);
     RecordedEvents source(events);
-    std::vector<float> samples(static_cast<std::size_t>(duration * sampleRate / 1000000));
+    std::vector<float> samples(static_cast<std::size_t>(duration * sampleRate / MicrosPerSecond));
     for (std::size_t done = 0; done < samples.size();) {
         int n = static_cast<int>(std::min<std::size_t>(blockFrames, samples.size() - done));
         renderer.Render(samples.data() + done, n, source);
