@@ -37,6 +37,10 @@ struct DurationCase {
     int pauseUnits;  // of 25 ms
 };
 
+void PrintTo(const DurationCase& c, std::ostream* os) {
+    *os << "blocks of " << c.blockFrames << ", Pause(" << c.pauseUnits << ")";
+}
+
 class ToneDuration : public ::testing::TestWithParam<DurationCase> {};
 
 // 1535 Hz, the laser's first tone; the start falls between two samples.
