@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "LauncherChecks.h"
 #include "TestProcess.h"
 
 namespace {
@@ -57,13 +58,7 @@ TEST_P(LinuxRun, StartsTheGameDetachedAndDoesNotWaitForIt) {
   testprocess::Result run = RunLauncher(folder.path());
   bool doneAtReturn = fs::exists(folder.path() / "done");
 
-  ASSERT_TRUE(run.started);
-  ASSERT_FALSE(run.timedOut);
-  EXPECT_EQ(run.exitCode, 0);
-  EXPECT_FALSE(doneAtReturn) << "the launcher waited " << run.elapsed.count()
-                             << " ms, for the game to end";
-  EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "");
+  ASSERT_NO_FATAL_FAILURE(ExpectReturnedBeforeTheGameEnded(run, doneAtReturn));
 
   ASSERT_TRUE(testprocess::WaitFor([&] { return fs::exists(folder.path() / "done"); }, 15s))
       << "the stand-in game never ran to its end";

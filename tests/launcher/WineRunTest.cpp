@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "LauncherChecks.h"
 #include "TestProcess.h"
 
 namespace {
@@ -94,13 +95,7 @@ TEST_F(WineRun, StartsTheGameAndDoesNotWaitForIt) {
   testprocess::Result run = RunLauncher(folder.path());
   bool doneAtReturn = fs::exists(folder.path() / "done");
 
-  ASSERT_TRUE(run.started);
-  ASSERT_FALSE(run.timedOut);
-  EXPECT_EQ(run.exitCode, 0);
-  EXPECT_FALSE(doneAtReturn) << "the launcher waited " << run.elapsed.count()
-                             << " ms, for the game to end";
-  EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "");
+  ASSERT_NO_FATAL_FAILURE(ExpectReturnedBeforeTheGameEnded(run, doneAtReturn));
   EXPECT_TRUE(testprocess::WaitFor([&] { return fs::exists(folder.path() / "started"); }, 30s))
       << "the stand-in game never started";
 
