@@ -15,8 +15,8 @@ struct StarMove {
     Integer dx, dy;
 };
 constexpr StarMove StarOutline[16] = {
-    {-1, -1}, {1, 0}, {0, -1}, {1, 1}, {1, -1}, {0, 1}, {1, 0}, {-1, 1},
-    {1, 1}, {-1, 0}, {0, 1}, {-1, -1}, {-1, 1}, {0, -1}, {-1, 0}, {1, -1},
+    {-1, -1}, {1, 0},  {0, -1}, {1, 1},   {1, -1}, {0, 1},  {1, 0},  {-1, 1},
+    {1, 1},   {-1, 0}, {0, 1},  {-1, -1}, {-1, 1}, {0, -1}, {-1, 0}, {1, -1},
 };
 
 void Hit() {
@@ -48,7 +48,8 @@ void DrawBlast(Integer StarColor, Integer X, Integer Y, Integer StarSize) {
     Integer s = static_cast<Integer>(10 * StarSize);
     MoveTo(X - s, Y);
     SetColor(StarColor);
-    for (const StarMove& m : StarOutline) LineRel(static_cast<Integer>(m.dx * s), static_cast<Integer>(m.dy * s));
+    for (const StarMove& m : StarOutline)
+        LineRel(static_cast<Integer>(m.dx * s), static_cast<Integer>(m.dy * s));
     SetFillStyle(SolidFill, StarColor);
     FloodFill(X, Y, StarColor);
 }

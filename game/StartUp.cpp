@@ -13,12 +13,15 @@ struct LinkedEntry {
 };
 
 const LinkedEntry LinkedDrivers[] = {
-    {LinkedCGA, "CGA"}, {LinkedEGAVGA, "EGA/VGA"}, {LinkedHERC, "Herc"},
+    {LinkedCGA, "CGA"},  {LinkedEGAVGA, "EGA/VGA"}, {LinkedHERC, "Herc"},
     {LinkedATT, "AT&T"}, {LinkedPC3270, "PC 3270"},
 };
 
 const LinkedEntry LinkedFonts[] = {
-    {LinkedGOTH, "Gothic"}, {LinkedSANS, "SansSerif"}, {LinkedLITT, "Small"}, {LinkedTRIP, "Triplex"},
+    {LinkedGOTH, "Gothic"},
+    {LinkedSANS, "SansSerif"},
+    {LinkedLITT, "Small"},
+    {LinkedTRIP, "Triplex"},
 };
 
 }  // namespace

@@ -22,7 +22,7 @@ inline constexpr TColor clWindowText = clSystemColor | 8;  // COLOR_WINDOWTEXT
 inline constexpr TColor clBtnFace = clSystemColor | 15;    // COLOR_BTNFACE
 
 inline constexpr bool IsSystemColor(TColor c) {
-  return (static_cast<std::uint32_t>(c) & 0xFF000000u) == 0xFF000000u;
+    return (static_cast<std::uint32_t>(c) & 0xFF000000u) == 0xFF000000u;
 }
 inline constexpr int SystemColorIndex(TColor c) { return c & 0xFF; }
 
@@ -35,32 +35,32 @@ enum class TFontStyle : std::uint8_t { fsBold = 1, fsItalic = 2, fsUnderline = 4
 using TFontStyles = std::uint8_t;  // a set of TFontStyle bits; 0 is the empty set
 
 struct TFont {
-  TFontCharset Charset = DEFAULT_CHARSET;
-  TColor Color = clWindowText;
-  int Height = -11;
-  std::string Name = "MS Sans Serif";
-  TFontStyles Style = 0;
+    TFontCharset Charset = DEFAULT_CHARSET;
+    TColor Color = clWindowText;
+    int Height = -11;
+    std::string Name = "MS Sans Serif";
+    TFontStyles Style = 0;
 };
 
 class TObject {
- public:
-  virtual ~TObject() = default;
+public:
+    virtual ~TObject() = default;
 };
 
 // A component owns the components created with it as owner and frees them
 // with itself, so the application object frees its forms.
 class TComponent : public TObject {
- public:
-  explicit TComponent(TComponent* owner);
-  ~TComponent() override;
-  TComponent(const TComponent&) = delete;
-  TComponent& operator=(const TComponent&) = delete;
+public:
+    explicit TComponent(TComponent* owner);
+    ~TComponent() override;
+    TComponent(const TComponent&) = delete;
+    TComponent& operator=(const TComponent&) = delete;
 
-  TComponent* Owner() const { return owner_; }
+    TComponent* Owner() const { return owner_; }
 
- private:
-  TComponent* owner_;
-  std::vector<TComponent*> owned_;
+private:
+    TComponent* owner_;
+    std::vector<TComponent*> owned_;
 };
 
 using TNotifyEvent = std::function<void(TObject* Sender)>;
@@ -69,103 +69,103 @@ using TNotifyEvent = std::function<void(TObject* Sender)>;
 // form is created. Event properties are stored by handler name and bound to
 // the handlers the form class publishes.
 struct TFontDefinition {
-  TFontCharset Charset;
-  TColor Color;
-  int Height;
-  const char* Name;
-  TFontStyles Style;
+    TFontCharset Charset;
+    TColor Color;
+    int Height;
+    const char* Name;
+    TFontStyles Style;
 };
 
 struct TFormDefinition {
-  int Left, Top, Width, Height;
-  const char* Caption;
-  TColor Color;
-  TFontDefinition Font;
-  bool OldCreateOrder;
-  const char* OnCreate;  // name of a published handler, or nullptr
-  int PixelsPerInch;
-  int TextHeight;
+    int Left, Top, Width, Height;
+    const char* Caption;
+    TColor Color;
+    TFontDefinition Font;
+    bool OldCreateOrder;
+    const char* OnCreate;  // name of a published handler, or nullptr
+    int PixelsPerInch;
+    int TextHeight;
 };
 
 // The window as the window layer needs it: outer frame position and size.
 struct WindowSettings {
-  int Left, Top, Width, Height;
-  std::string Caption;
-  TColor Color;
+    int Left, Top, Width, Height;
+    std::string Caption;
+    TColor Color;
 };
 
 // The system below the forms: one main window and one message loop.
 class WindowLayer {
- public:
-  virtual ~WindowLayer() = default;
-  // Queues the quit request for the message loop and returns at once.
-  virtual void PostQuit() = 0;
-  // Creates the main window and shows it.
-  virtual void ShowMainWindow(const WindowSettings& settings) = 0;
-  // Handles messages until the quit request is met.
-  virtual void RunMessageLoop() = 0;
+public:
+    virtual ~WindowLayer() = default;
+    // Queues the quit request for the message loop and returns at once.
+    virtual void PostQuit() = 0;
+    // Creates the main window and shows it.
+    virtual void ShowMainWindow(const WindowSettings& settings) = 0;
+    // Handles messages until the quit request is met.
+    virtual void RunMessageLoop() = 0;
 };
 
 class TForm : public TComponent {
- public:
-  ~TForm() override = default;
+public:
+    ~TForm() override = default;
 
-  int Left = 0, Top = 0, Width = 0, Height = 0;
-  std::string Caption;
-  TColor Color = clBtnFace;
-  TFont Font;
-  bool OldCreateOrder = false;
-  TNotifyEvent OnCreate;
-  int PixelsPerInch = 96;
-  int TextHeight = 13;
-  bool Visible = false;  // the application shows its main form in Run
+    int Left = 0, Top = 0, Width = 0, Height = 0;
+    std::string Caption;
+    TColor Color = clBtnFace;
+    TFont Font;
+    bool OldCreateOrder = false;
+    TNotifyEvent OnCreate;
+    int PixelsPerInch = 96;
+    int TextHeight = 13;
+    bool Visible = false;  // the application shows its main form in Run
 
-  // Called once construction is complete: binds the stored event names and,
-  // with OldCreateOrder false, fires OnCreate.
-  virtual void AfterConstruction();
+    // Called once construction is complete: binds the stored event names and,
+    // with OldCreateOrder false, fires OnCreate.
+    virtual void AfterConstruction();
 
-  WindowSettings Settings() const { return {Left, Top, Width, Height, Caption, Color}; }
+    WindowSettings Settings() const { return {Left, Top, Width, Height, Caption, Color}; }
 
- protected:
-  TForm(TComponent* owner, const TFormDefinition& stored);
-  // Makes a handler available to the stored definition under its name.
-  void Publish(const std::string& name, TNotifyEvent handler);
+protected:
+    TForm(TComponent* owner, const TFormDefinition& stored);
+    // Makes a handler available to the stored definition under its name.
+    void Publish(const std::string& name, TNotifyEvent handler);
 
- private:
-  void DoCreate();
+private:
+    void DoCreate();
 
-  const char* storedOnCreate_;
-  std::map<std::string, TNotifyEvent> published_;
+    const char* storedOnCreate_;
+    std::map<std::string, TNotifyEvent> published_;
 };
 
 class TApplication : public TComponent {
- public:
-  // Becomes the global Application for its lifetime.
-  explicit TApplication(WindowLayer& windows);
-  ~TApplication() override;
+public:
+    // Becomes the global Application for its lifetime.
+    explicit TApplication(WindowLayer& windows);
+    ~TApplication() override;
 
-  void Initialize() {}
+    void Initialize() {}
 
-  // Creates a form owned by the application; the first becomes the main
-  // form. The reference is set before OnCreate fires, so handlers may use it.
-  template <class FormClass>
-  void CreateForm(FormClass*& reference) {
-    auto* form = new FormClass(this);
-    reference = form;
-    if (MainForm == nullptr) MainForm = form;
-    form->AfterConstruction();
-  }
+    // Creates a form owned by the application; the first becomes the main
+    // form. The reference is set before OnCreate fires, so handlers may use it.
+    template <class FormClass>
+    void CreateForm(FormClass*& reference) {
+        auto* form = new FormClass(this);
+        reference = form;
+        if (MainForm == nullptr) MainForm = form;
+        form->AfterConstruction();
+    }
 
-  // Shows the main form and handles messages until the quit request.
-  void Run();
-  // Posts the quit request; returns at once.
-  void Terminate();
+    // Shows the main form and handles messages until the quit request.
+    void Run();
+    // Posts the quit request; returns at once.
+    void Terminate();
 
-  TForm* MainForm = nullptr;
-  bool Terminated = false;
+    TForm* MainForm = nullptr;
+    bool Terminated = false;
 
- private:
-  WindowLayer& windows_;
+private:
+    WindowLayer& windows_;
 };
 
 extern TApplication* Application;

@@ -7,6 +7,6 @@ void HeadlessWindows::PostQuit() { quitPosted_ = true; }
 void HeadlessWindows::ShowMainWindow(const Forms::WindowSettings&) {}
 
 void HeadlessWindows::RunMessageLoop() {
-  while (!quitPosted_) pause();  // nothing but the quit request could end it
-  quitPosted_ = false;
+    while (!quitPosted_) pause();  // nothing but the quit request could end it
+    quitPosted_ = false;
 }

@@ -5,11 +5,11 @@
 #include "Forms.h"
 
 class HeadlessWindows : public Forms::WindowLayer {
- public:
-  void PostQuit() override;
-  void ShowMainWindow(const Forms::WindowSettings& settings) override;
-  void RunMessageLoop() override;
+public:
+    void PostQuit() override;
+    void ShowMainWindow(const Forms::WindowSettings& settings) override;
+    void RunMessageLoop() override;
 
- private:
-  bool quitPosted_ = false;
+private:
+    bool quitPosted_ = false;
 };

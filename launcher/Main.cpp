@@ -10,9 +10,9 @@
 #include <windows.h>
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
-  Win32Windows windows(instance);
-  Win32Shell shell;
-  return Vornakel32(windows, shell);
+    Win32Windows windows(instance);
+    Win32Shell shell;
+    return Vornakel32(windows, shell);
 }
 
 #else
@@ -27,9 +27,9 @@ using SystemWindows = HeadlessWindows;
 #endif
 
 int main() {
-  SystemWindows windows;
-  PosixShell shell;
-  return Vornakel32(windows, shell);
+    SystemWindows windows;
+    PosixShell shell;
+    return Vornakel32(windows, shell);
 }
 
 #endif

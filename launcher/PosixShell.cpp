@@ -16,49 +16,52 @@ constexpr std::intptr_t AccessDenied = 5;
 constexpr std::intptr_t OutOfResources = 0;
 
 std::intptr_t ShellCode(int error) {
-  switch (error) {
-    case 0: return Started;
-    case ENOENT:
-    case ENOTDIR: return FileNotFound;
-    case ENOMEM:
-    case EAGAIN: return OutOfResources;
-    default: return AccessDenied;
-  }
+    switch (error) {
+        case 0:
+            return Started;
+        case ENOENT:
+        case ENOTDIR:
+            return FileNotFound;
+        case ENOMEM:
+        case EAGAIN:
+            return OutOfResources;
+        default:
+            return AccessDenied;
+    }
 }
 
 }  // namespace
 
 std::intptr_t PosixShell::Execute(void* owner, const char* verb, const char* file,
-                                  const char* parameters, const char* directory,
-                                  int showCommand) {
-  (void)owner;
-  (void)verb;
-  (void)showCommand;
-  if (file == nullptr) return FileNotFound;
+                                  const char* parameters, const char* directory, int showCommand) {
+    (void)owner;
+    (void)verb;
+    (void)showCommand;
+    if (file == nullptr) return FileNotFound;
 
-  posix_spawn_file_actions_t actions;
-  posix_spawnattr_t attributes;
-  if (posix_spawn_file_actions_init(&actions) != 0) return OutOfResources;
-  if (posix_spawnattr_init(&attributes) != 0) {
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    if (posix_spawn_file_actions_init(&actions) != 0) return OutOfResources;
+    if (posix_spawnattr_init(&attributes) != 0) {
+        posix_spawn_file_actions_destroy(&actions);
+        return OutOfResources;
+    }
+
+    // Its own session, so the game outlives us and our terminal's signals;
+    // a clean signal mask, whatever ours was.
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK);
+    if (directory != nullptr) posix_spawn_file_actions_addchdir_np(&actions, directory);
+
+    char* argv[] = {const_cast<char*>(file), const_cast<char*>(parameters), nullptr};
+    pid_t child = 0;
+    // posix_spawn, not posix_spawnp: a name without a slash is taken from the
+    // (child's) current directory, as the Windows shell takes "Vorngame.exe".
+    int error = posix_spawn(&child, file, &actions, &attributes, argv, environ);
+
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
-    return OutOfResources;
-  }
-
-  // Its own session, so the game outlives us and our terminal's signals;
-  // a clean signal mask, whatever ours was.
-  sigset_t none;
-  sigemptyset(&none);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK);
-  if (directory != nullptr) posix_spawn_file_actions_addchdir_np(&actions, directory);
-
-  char* argv[] = {const_cast<char*>(file), const_cast<char*>(parameters), nullptr};
-  pid_t child = 0;
-  // posix_spawn, not posix_spawnp: a name without a slash is taken from the
-  // (child's) current directory, as the Windows shell takes "Vorngame.exe".
-  int error = posix_spawn(&child, file, &actions, &attributes, argv, environ);
-
-  posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&actions);
-  return ShellCode(error);
+    return ShellCode(error);
 }

@@ -7,18 +7,18 @@
 struct SDL_Window;
 
 class SdlWindows : public Forms::WindowLayer {
- public:
-  SdlWindows() = default;
-  ~SdlWindows() override;
-  SdlWindows(const SdlWindows&) = delete;
-  SdlWindows& operator=(const SdlWindows&) = delete;
+public:
+    SdlWindows() = default;
+    ~SdlWindows() override;
+    SdlWindows(const SdlWindows&) = delete;
+    SdlWindows& operator=(const SdlWindows&) = delete;
 
-  void PostQuit() override;
-  void ShowMainWindow(const Forms::WindowSettings& settings) override;
-  void RunMessageLoop() override;
+    void PostQuit() override;
+    void ShowMainWindow(const Forms::WindowSettings& settings) override;
+    void RunMessageLoop() override;
 
- private:
-  bool quitPosted_ = false;
-  bool videoUp_ = false;
-  SDL_Window* window_ = nullptr;
+private:
+    bool quitPosted_ = false;
+    bool videoUp_ = false;
+    SDL_Window* window_ = nullptr;
 };

@@ -12,8 +12,8 @@ Use::~Use() { current = previous_; }
 
 std::intptr_t Execute(void* owner, const char* verb, const char* file, const char* parameters,
                       const char* directory, int showCommand) {
-  if (current == nullptr) return 0;
-  return current->Execute(owner, verb, file, parameters, directory, showCommand);
+    if (current == nullptr) return 0;
+    return current->Execute(owner, verb, file, parameters, directory, showCommand);
 }
 
 }  // namespace Shell

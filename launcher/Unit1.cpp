@@ -29,17 +29,17 @@ const Forms::TFormDefinition Form1Definition = {
 }  // namespace
 
 TForm1::TForm1(Forms::TComponent* Owner) : TForm(Owner, Form1Definition) {
-  Publish("FormCreate", [this](Forms::TObject* Sender) { FormCreate(Sender); });
+    Publish("FormCreate", [this](Forms::TObject* Sender) { FormCreate(Sender); });
 }
 
 TForm1::~TForm1() {
-  if (Form1 == this) Form1 = nullptr;
+    if (Form1 == this) Form1 = nullptr;
 }
 
 // Start the game, then ask to end: the request waits in the queue until the
 // application's message loop runs, after the form has been shown.
 void TForm1::FormCreate(Forms::TObject* Sender) {
-  (void)Sender;
-  Shell::Execute(nullptr, nullptr, GameFile, nullptr, nullptr, Shell::ShowNormal);
-  Forms::Application->Terminate();
+    (void)Sender;
+    Shell::Execute(nullptr, nullptr, GameFile, nullptr, nullptr, Shell::ShowNormal);
+    Forms::Application->Terminate();
 }

@@ -12,11 +12,11 @@ inline constexpr char GameFile[] = "Vorngame";
 #endif
 
 class TForm1 : public Forms::TForm {
- public:
-  explicit TForm1(Forms::TComponent* Owner);
-  ~TForm1() override;
+public:
+    explicit TForm1(Forms::TComponent* Owner);
+    ~TForm1() override;
 
-  void FormCreate(Forms::TObject* Sender);
+    void FormCreate(Forms::TObject* Sender);
 };
 
 extern TForm1* Form1;

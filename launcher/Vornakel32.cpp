@@ -3,11 +3,11 @@
 #include "Unit1.h"
 
 int Vornakel32(Forms::WindowLayer& windows, Shell::Layer& shell) {
-  Shell::Use useShell(shell);
-  Forms::TApplication application(windows);
+    Shell::Use useShell(shell);
+    Forms::TApplication application(windows);
 
-  Forms::Application->Initialize();
-  Forms::Application->CreateForm(Form1);
-  Forms::Application->Run();
-  return 0;
+    Forms::Application->Initialize();
+    Forms::Application->CreateForm(Form1);
+    Forms::Application->Run();
+    return 0;
 }

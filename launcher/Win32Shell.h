@@ -4,7 +4,7 @@
 #include "Shell.h"
 
 class Win32Shell : public Shell::Layer {
- public:
-  std::intptr_t Execute(void* owner, const char* verb, const char* file, const char* parameters,
-                        const char* directory, int showCommand) override;
+public:
+    std::intptr_t Execute(void* owner, const char* verb, const char* file, const char* parameters,
+                          const char* directory, int showCommand) override;
 };

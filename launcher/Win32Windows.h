@@ -4,16 +4,16 @@
 #include "Forms.h"
 
 class Win32Windows : public Forms::WindowLayer {
- public:
-  // instance: the program's HINSTANCE, which holds the icon resource.
-  explicit Win32Windows(void* instance);
-  ~Win32Windows() override;
+public:
+    // instance: the program's HINSTANCE, which holds the icon resource.
+    explicit Win32Windows(void* instance);
+    ~Win32Windows() override;
 
-  void PostQuit() override;
-  void ShowMainWindow(const Forms::WindowSettings& settings) override;
-  void RunMessageLoop() override;
+    void PostQuit() override;
+    void ShowMainWindow(const Forms::WindowSettings& settings) override;
+    void RunMessageLoop() override;
 
- private:
-  void* instance_;
-  void* window_ = nullptr;
+private:
+    void* instance_;
+    void* window_ = nullptr;
 };

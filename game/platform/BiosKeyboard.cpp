@@ -6,20 +6,22 @@ namespace {
 
 // US layout: characters of scan codes 0x00-0x39, unshifted and shifted (0 = no character).
 constexpr char Plain[] =
-    "\0\x1b" "1234567890-=\b\t"
+    "\0\x1b"
+    "1234567890-=\b\t"
     "qwertyuiop[]\r\0"
     "asdfghjkl;'`\0\\"
     "zxcvbnm,./\0*\0 ";
 constexpr char Shifted[] =
-    "\0\x1b" "!@#$%^&*()_+\b\0"
+    "\0\x1b"
+    "!@#$%^&*()_+\b\0"
     "QWERTYUIOP{}\r\0"
     "ASDFGHJKL:\"~\0|"
     "ZXCVBNM<>?\0*\0 ";
 constexpr std::uint8_t LastTableCode = 0x39;
 static_assert(sizeof(Plain) == LastTableCode + 2 && sizeof(Shifted) == LastTableCode + 2);
 
-constexpr std::uint8_t CodeLeftShift = 0x2A, CodeRightShift = 0x36, CodeCtrl = 0x1D,
-                       CodeAlt = 0x38, CodeCaps = 0x3A, CodeBreak = 0x46;
+constexpr std::uint8_t CodeLeftShift = 0x2A, CodeRightShift = 0x36, CodeCtrl = 0x1D, CodeAlt = 0x38,
+                       CodeCaps = 0x3A, CodeBreak = 0x46;
 constexpr std::uint8_t KeypadMinus = 0x4A, KeypadPlus = 0x4E;
 constexpr std::uint8_t CtrlLetterBase = 'a' - 1;  // Ctrl+A is character 1
 
@@ -37,12 +39,23 @@ void BiosKeyboard::OnByte(std::uint8_t byte) {
     bool release = byte & ScanBreakBit;
     std::uint8_t code = byte & ~ScanBreakBit;
     switch (code) {
-        case CodeLeftShift: if (!extended) leftShift_ = !release; return;
-        case CodeRightShift: rightShift_ = !release; return;
-        case CodeCtrl: ctrl_ = !release; return;
-        case CodeAlt: alt_ = !release; return;
-        case CodeCaps: if (!release) caps_ = !caps_; return;
-        default: break;
+        case CodeLeftShift:
+            if (!extended) leftShift_ = !release;
+            return;
+        case CodeRightShift:
+            rightShift_ = !release;
+            return;
+        case CodeCtrl:
+            ctrl_ = !release;
+            return;
+        case CodeAlt:
+            alt_ = !release;
+            return;
+        case CodeCaps:
+            if (!release) caps_ = !caps_;
+            return;
+        default:
+            break;
     }
     if (!release) Make(code, extended);
 }
@@ -57,8 +70,10 @@ void BiosKeyboard::Make(std::uint8_t code, bool extended) {
     bool shift = leftShift_ || rightShift_;
     char c = 0;
     if (extended) {
-        if (code == keys::KeypadEnter.make) c = '\r';
-        else if (code == keys::KeypadSlash.make) c = '/';
+        if (code == keys::KeypadEnter.make)
+            c = '\r';
+        else if (code == keys::KeypadSlash.make)
+            c = '/';
     } else if (code <= LastTableCode) {
         c = shift ? Shifted[code] : Plain[code];
         if (caps_ && IsLetter(c)) c = shift ? Plain[code] : Shifted[code];
@@ -67,8 +82,10 @@ void BiosKeyboard::Make(std::uint8_t code, bool extended) {
     } else if (code == KeypadPlus) {
         c = '+';
     }
-    if (alt_) c = 0;
-    else if (ctrl_ && IsLetter(c)) c = static_cast<char>((c | 0x20) - CtrlLetterBase);
+    if (alt_)
+        c = 0;
+    else if (ctrl_ && IsLetter(c))
+        c = static_cast<char>((c | 0x20) - CtrlLetterBase);
     Store({static_cast<std::uint8_t>(c), code});
 }
 

@@ -1,4 +1,5 @@
-// The one picture of the machine: 640x480 pixel values 0-15, and the colour that value 0 is shown in.
+// The one picture of the machine: 640x480 pixel values 0-15, and the colour that value 0 is shown
+// in.
 #pragma once
 #include <array>
 #include <cstdint>

@@ -9,9 +9,9 @@
 #include "PcKeys.h"
 
 inline constexpr std::uint16_t KeyboardDataPort = 0x60;
-inline constexpr Micros KeyboardByteInterval = 1000;        // one byte of 11 bits at about 10 kHz
+inline constexpr Micros KeyboardByteInterval = 1000;  // one byte of 11 bits at about 10 kHz
 inline constexpr Micros TypematicDelay = 500 * MicrosPerMilli;
-inline constexpr Micros TypematicPeriod = MicrosPerSecond / 30;     // 30 repeats a second
+inline constexpr Micros TypematicPeriod = MicrosPerSecond / 30;  // 30 repeats a second
 
 class Keyboard {
 public:
@@ -38,7 +38,7 @@ private:
     Scheduler& clock_;
     ByteHandler onByte_;
     std::uint8_t latch_ = 0;
-    Micros lineFreeAt_ = 0;       // when the serial line can take the next byte
+    Micros lineFreeAt_ = 0;  // when the serial line can take the next byte
     std::vector<PcKey> down_;
     std::uint64_t repeatToken_ = 0;  // bumps whenever the repeating key changes
 };

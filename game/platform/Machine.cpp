@@ -16,7 +16,9 @@ public:
         m_.Console().Write(line + "\n");
         throw ProgramHalt{1};
     }
-    void Charge(graph::DrawCost kind, std::uint32_t count) override { m_.ChargeDrawing(kind, count); }
+    void Charge(graph::DrawCost kind, std::uint32_t count) override {
+        m_.ChargeDrawing(kind, count);
+    }
 
 private:
     Machine& m_;
@@ -33,7 +35,8 @@ Machine::Machine(Backend& backend, SoundSink& sound, ConsoleOut& console, Machin
       graphPort_(std::make_unique<GraphPort>(*this)),
       graph_(std::make_unique<graph::GraphLibrary>(screen_, *graphPort_)),
       heapFree_(options.heapBytes) {
-    ports_.Claim(KeyboardDataPort, [this] { return keyboard_.DataPort(); }, nullptr);
+    ports_.Claim(
+        KeyboardDataPort, [this] { return keyboard_.DataPort(); }, nullptr);
     keyboard_.OnByte([this](std::uint8_t b) { bios_.OnByte(b); });
 }
 

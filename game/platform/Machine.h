@@ -19,13 +19,14 @@
 #include "Speaker.h"
 #include "graph/GraphLibrary.h"
 
-inline constexpr std::uint32_t DefaultHeapBytes = 512 * 1024;  // conventional memory left to a program
+inline constexpr std::uint32_t DefaultHeapBytes =
+    512 * 1024;  // conventional memory left to a program
 inline constexpr Micros MicrosPerDay = 24ull * 3600 * MicrosPerSecond;
 
 struct MachineOptions {
-    bool periodDrawing = true;             // charge drawing the time it took on the period PC
+    bool periodDrawing = true;  // charge drawing the time it took on the period PC
     std::uint32_t heapBytes = DefaultHeapBytes;
-    Micros startTimeOfDay = 0;             // microseconds since midnight when the machine starts
+    Micros startTimeOfDay = 0;  // microseconds since midnight when the machine starts
 };
 
 // Thrown by Halt and caught where the program was started; the game never sees it.

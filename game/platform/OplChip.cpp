@@ -47,7 +47,8 @@ bool OplChip::Timer::CatchUp(Micros now) {
 
 OplChip::OplChip(const Scheduler& clock, PortBus& ports, SoundSink& sink)
     : clock_(clock), ports_(ports), sink_(sink), timer1_(Timer1Period), timer2_(Timer2Period) {
-    ports_.Claim(OplAddressPort, [this] { return Status(); }, [this](std::uint8_t r) { SelectRegister(r); });
+    ports_.Claim(
+        OplAddressPort, [this] { return Status(); }, [this](std::uint8_t r) { SelectRegister(r); });
     ports_.Claim(OplDataPort, nullptr, [this](std::uint8_t v) { WriteData(v); });
 }
 
@@ -71,10 +72,17 @@ std::uint8_t OplChip::Status() {
 void OplChip::WriteData(std::uint8_t value) {
     CatchUp();
     switch (selected_) {
-        case RegTimer1Preset: timer1_.SetPreset(value); break;
-        case RegTimer2Preset: timer2_.SetPreset(value); break;
-        case RegTimerControl: WriteTimerControl(value); break;
-        default: break;
+        case RegTimer1Preset:
+            timer1_.SetPreset(value);
+            break;
+        case RegTimer2Preset:
+            timer2_.SetPreset(value);
+            break;
+        case RegTimerControl:
+            WriteTimerControl(value);
+            break;
+        default:
+            break;
     }
     sink_.Emit({clock_.Now(), SoundEvent::Kind::OplWrite, 0, selected_, value});
 }
@@ -88,8 +96,12 @@ void OplChip::WriteTimerControl(std::uint8_t value) {
     masks_ = value & ControlMasks;
     flags_ &= static_cast<std::uint8_t>(~masks_);
     Micros now = clock_.Now();
-    if (value & ControlStart1) timer1_.Start(now);
-    else timer1_.Stop();
-    if (value & ControlStart2) timer2_.Start(now);
-    else timer2_.Stop();
+    if (value & ControlStart1)
+        timer1_.Start(now);
+    else
+        timer1_.Stop();
+    if (value & ControlStart2)
+        timer2_.Start(now);
+    else
+        timer2_.Stop();
 }

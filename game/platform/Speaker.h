@@ -5,7 +5,7 @@
 #include "Clock.h"
 #include "SoundEvent.h"
 
-inline constexpr std::uint32_t PitFrequency = 1193181;  // Hz, the timer's input clock
+inline constexpr std::uint32_t PitFrequency = 1193181;    // Hz, the timer's input clock
 inline constexpr std::uint16_t SpeakerMinFrequency = 19;  // lower ones would overflow the divisor
 
 class Speaker {

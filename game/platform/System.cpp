@@ -27,7 +27,8 @@ std::string Place(const void* address) {
     Machine& m = Machine::Current();
     char number[8];
     std::snprintf(number, sizeof number, "%03u", static_cast<unsigned>(code));
-    m.Console().Write("Runtime error " + std::string(number) + " at " + Place(address) + "." + LineEnd);
+    m.Console().Write("Runtime error " + std::string(number) + " at " + Place(address) + "." +
+                      LineEnd);
     throw ProgramHalt{code};
 }
 

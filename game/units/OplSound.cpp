@@ -59,13 +59,15 @@ Boolean OplDetect(const OplPortPair& Ports) {
 
 void OplReset(const OplPortPair& Ports) {
     OplWrite(RegTest, WaveformSelect, Ports);
-    for (int reg = FirstResetReg; reg <= LastResetReg; ++reg) OplWrite(static_cast<Byte>(reg), 0, Ports);
+    for (int reg = FirstResetReg; reg <= LastResetReg; ++reg)
+        OplWrite(static_cast<Byte>(reg), 0, Ports);
     OplWrite(RegTest, 0, Ports);
 }
 
 void OplNoteOn(Word Frequency) {
     if (!OplPresent) return;
-    Word f = Frequency < MinFrequency ? MinFrequency : (Frequency > MaxFrequency ? MaxFrequency : Frequency);
+    Word f = Frequency < MinFrequency ? MinFrequency
+                                      : (Frequency > MaxFrequency ? MaxFrequency : Frequency);
     Word block = 1;
     while (f > BandTop[block - 1]) ++block;
     // Nearest whole F-number to f * 2^(20 - block) / 50000; the fraction is never one half.
@@ -89,13 +91,17 @@ void SoundInit() {
 
 void SoundOn(Word Frequency) {
     if (Frequency == ReservedFrequency) return;
-    if (OplPresent && OplEnabled) OplNoteOn(Frequency);
-    else Sound(Frequency);
+    if (OplPresent && OplEnabled)
+        OplNoteOn(Frequency);
+    else
+        Sound(Frequency);
 }
 
 void SoundOff() {
-    if (OplPresent && OplEnabled) OplNoteOff();
-    else NoSound();
+    if (OplPresent && OplEnabled)
+        OplNoteOff();
+    else
+        NoSound();
 }
 
 void ClearOplSoundGlobals() {

@@ -46,15 +46,16 @@ TEST_P(CannonMove, OneTurnMovesByTheLastKeyCodeOnly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Turns, CannonMove,
-    ::testing::Values(Move{"LeftFrom70", 70, {keys::Left}, 65, false},
-                      Move{"LeftStopsAt0", 0, {keys::Left}, 0, false},
-                      Move{"RightFrom570To575", 570, {keys::Right}, 575, false},
-                      Move{"RightStopsAt575", 575, {keys::Right}, 575, false},
-                      Move{"KeypadMovesToo", 70, {keys::Keypad6}, 75, false},
-                      Move{"KeypadLeft", 70, {keys::Keypad4}, 65, false},
-                      Move{"SpaceAfterArrowFiresWithoutMoving", 70, {keys::Right, keys::Space}, 70, true},
-                      Move{"ArrowAfterSpaceMovesWithoutFiring", 70, {keys::Space, keys::Right}, 75, false},
-                      Move{"NoKey", 70, {}, 70, false}),
+    ::testing::Values(
+        Move{"LeftFrom70", 70, {keys::Left}, 65, false},
+        Move{"LeftStopsAt0", 0, {keys::Left}, 0, false},
+        Move{"RightFrom570To575", 570, {keys::Right}, 575, false},
+        Move{"RightStopsAt575", 575, {keys::Right}, 575, false},
+        Move{"KeypadMovesToo", 70, {keys::Keypad6}, 75, false},
+        Move{"KeypadLeft", 70, {keys::Keypad4}, 65, false},
+        Move{"SpaceAfterArrowFiresWithoutMoving", 70, {keys::Right, keys::Space}, 70, true},
+        Move{"ArrowAfterSpaceMovesWithoutFiring", 70, {keys::Space, keys::Right}, 75, false},
+        Move{"NoKey", 70, {}, 70, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Cannon, HeldArrowMovesFiveATurnAndTheDrawingFollowsOneTurnLate) {

@@ -53,7 +53,9 @@ void CheckSteps(const std::vector<StepView>& steps) {
         if (i == 0) continue;
         const StepView& p = steps[i - 1];
         // Each axis moves 50 towards the previous step's target, or stays on it.
-        auto towards = [](int from, int target) { return from + (target > from ? 50 : target < from ? -50 : 0); };
+        auto towards = [](int from, int target) {
+            return from + (target > from ? 50 : target < from ? -50 : 0);
+        };
         ASSERT_EQ(s.heliX, towards(p.heliX, p.targetX)) << i;
         ASSERT_EQ(s.heliY, towards(p.heliY, p.targetY)) << i;
         bool arrived = s.heliX == p.targetX && s.heliY == p.targetY;
@@ -130,7 +132,8 @@ TEST(FlightLoop, AHitInTurnFiveOnTargetsAtHomeCountsAsArrival) {
 
 TEST(FlightLoop, EachStepIsTwoHundredPauseUnitsWithoutDrawingCost) {
     std::vector<StepView> steps = FlyUnattended(NoDrawingCost(), 30);
-    for (std::size_t i = 1; i < steps.size(); ++i) EXPECT_EQ(steps[i].at - steps[i - 1].at, Ms(200 * 25)) << i;
+    for (std::size_t i = 1; i < steps.size(); ++i)
+        EXPECT_EQ(steps[i].at - steps[i - 1].at, Ms(200 * 25)) << i;
 }
 
 TEST(FlightLoop, TheFirstFrameAppearsOnlyAfterTheFirstTurnAtTheStartPosition) {

@@ -27,7 +27,8 @@ TEST(Pause, WaitsCountTimes25MillisecondsInSixteenBits) {
     });
     sim.RunUntil(Ms(200000));
     ASSERT_EQ(got.size(), std::size(cases));
-    for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], cases[i].expected) << cases[i].count;
+    for (std::size_t i = 0; i < got.size(); ++i)
+        EXPECT_EQ(got[i], cases[i].expected) << cases[i].count;
 }
 
 TEST(CheckEscape, HaltsWith0OnlyWhileEscIsTheLastByte) {
@@ -40,7 +41,9 @@ TEST(CheckEscape, HaltsWith0OnlyWhileEscIsTheLastByte) {
         {"held", {{keys::Esc, true}}, true},
         {"released", {{keys::Esc, true}, {keys::Esc, false}}, false},
         {"another key after", {{keys::Esc, true}, {keys::Space, true}}, false},
-        {"another key released after", {{keys::Space, true}, {keys::Esc, true}, {keys::Space, false}}, false},
+        {"another key released after",
+         {{keys::Space, true}, {keys::Esc, true}, {keys::Space, false}},
+         false},
     };
     for (const Case& c : cases) {
         Simulation sim(NoDrawingCost());

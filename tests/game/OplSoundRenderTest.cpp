@@ -55,7 +55,8 @@ std::size_t AtMs(double ms) { return static_cast<std::size_t>(ms * SamplesPerMs)
 
 double Peak(const std::vector<float>& s, std::size_t from, std::size_t to) {
     double p = 0;
-    for (std::size_t i = from; i < to && i < s.size(); ++i) p = std::max(p, double(std::fabs(s[i])));
+    for (std::size_t i = from; i < to && i < s.size(); ++i)
+        p = std::max(p, double(std::fabs(s[i])));
     return p;
 }
 
@@ -99,7 +100,9 @@ TEST(FmTone, SoundsAt200HzFor125MsThenReleases) {
     ASSERT_GT(peak, 0.1);
 
     // It starts with ToneOn (the attack is instant) and holds its level while the key is on.
-    auto onset = std::find_if(s.begin(), s.end(), [&](float v) { return std::fabs(v) > 0.01 * peak; }) - s.begin();
+    auto onset =
+        std::find_if(s.begin(), s.end(), [&](float v) { return std::fabs(v) > 0.01 * peak; }) -
+        s.begin();
     EXPECT_LE(std::size_t(onset) - h.toneOn, AtMs(0.5));
     for (double ms = 0; ms + 1 <= 124; ++ms)
         EXPECT_GT(Peak(s, h.toneOn + AtMs(ms), h.toneOn + AtMs(ms + 1)), 0.9 * peak) << ms << " ms";
@@ -109,7 +112,8 @@ TEST(FmTone, SoundsAt200HzFor125MsThenReleases) {
     // The key-off also clears the block, so what releases is a slow swing, no longer the tone:
     // the tone is heard for as long as the waveform moves at audio rate.
     double held = 0;
-    for (std::size_t i = h.toneOn + 1; i < h.toneOn + AtMs(100); ++i) held = std::max(held, double(std::fabs(s[i] - s[i - 1])));
+    for (std::size_t i = h.toneOn + 1; i < h.toneOn + AtMs(100); ++i)
+        held = std::max(held, double(std::fabs(s[i] - s[i - 1])));
     std::size_t lastMoving = 0;
     for (std::size_t i = h.toneOn + 1; i < s.size(); ++i)
         if (std::fabs(s[i] - s[i - 1]) > 0.5 * held) lastMoving = i;
@@ -127,7 +131,9 @@ TEST(FmTone, SoundsAt200HzFor125MsThenReleases) {
 
 TEST(FmTone, IsAsLoudAsTheSpeakersToneAlsoAfterASilence) {
     Heard fm = PlayTone(true, 20), speaker = PlayTone(false, 20);
-    auto held = [](const Heard& h) { return Rms(h.samples, h.toneOn + AtMs(10), h.toneOn + AtMs(110)); };
+    auto held = [](const Heard& h) {
+        return Rms(h.samples, h.toneOn + AtMs(10), h.toneOn + AtMs(110));
+    };
     EXPECT_NEAR(20 * std::log10(held(fm) / held(speaker)), 0, 1.0);  // dB
 }
 

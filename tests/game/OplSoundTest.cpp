@@ -39,10 +39,12 @@ std::vector<ChipOp> ChipOps(const std::vector<PortAccess>& log) {
             continue;
         }
         bool shaped = is(i, AddressPort, true);
-        for (int r = 1; r <= AddressSettleReads; ++r) shaped = shaped && is(i + r, AddressPort, false);
+        for (int r = 1; r <= AddressSettleReads; ++r)
+            shaped = shaped && is(i + r, AddressPort, false);
         std::size_t data = i + 1 + AddressSettleReads;
         shaped = shaped && is(data, DataPort, true);
-        for (int r = 1; r <= DataSettleReads; ++r) shaped = shaped && is(data + r, AddressPort, false);
+        for (int r = 1; r <= DataSettleReads; ++r)
+            shaped = shaped && is(data + r, AddressPort, false);
         if (!shaped) {
             ADD_FAILURE() << "not a register write at chip access " << i;
             return ops;
@@ -64,8 +66,8 @@ TEST(OplNoteOn, WritesTheVoiceThenTheNoteWord) {
         int fnumLow, keyBlock;
     };
     const Case cases[] = {
-        {0, 0x0A, 0x24},    {1, 0x0A, 0x24},    {64, 0x9F, 0x26},    {65, 0x55, 0x29},
-        {200, 0x0C, 0x2E},  {1535, 0xF7, 0x39}, {2048, 0x9F, 0x3A},  {2049, 0x50, 0x3D},
+        {0, 0x0A, 0x24},    {1, 0x0A, 0x24},     {64, 0x9F, 0x26},    {65, 0x55, 0x29},
+        {200, 0x0C, 0x2E},  {1535, 0xF7, 0x39},  {2048, 0x9F, 0x3A},  {2049, 0x50, 0x3D},
         {6243, 0xFF, 0x3F}, {32767, 0xFF, 0x3F}, {65535, 0xFF, 0x3F},
     };
     Simulation sim(NoDrawingCost());
@@ -92,7 +94,8 @@ TEST(OplSound, TonesTakeTheChipOnlyWhenPresentAndEnabled) {
         bool present, enabled;
         bool chip;  // else the speaker
     };
-    const Case cases[] = {{false, false, false}, {false, true, false}, {true, false, false}, {true, true, true}};
+    const Case cases[] = {
+        {false, false, false}, {false, true, false}, {true, false, false}, {true, true, true}};
     for (const Case& c : cases) {
         Simulation sim(NoDrawingCost());
         sim.RecordPorts();
@@ -134,10 +137,13 @@ public:
     static constexpr std::uint8_t Settling = 0xC0;
 
     ScriptedStatus(PortBus& ports, std::uint8_t first, std::uint8_t second) {
-        ports.Claim(AddressPort, [=, this] {
-            int n = reads_++;
-            return n == FirstRead ? first : n == SecondRead ? second : Settling;
-        }, nullptr);
+        ports.Claim(
+            AddressPort,
+            [=, this] {
+                int n = reads_++;
+                return n == FirstRead ? first : n == SecondRead ? second : Settling;
+            },
+            nullptr);
     }
 
 private:
@@ -150,7 +156,7 @@ TEST(OplDetect, AnswersFromTheTwoStatusBytesAfterAllItsWrites) {
         bool found;
     };
     const Case cases[] = {
-        {0x00, 0xC0, true}, {0x06, 0xC6, true},   {0xFF, 0xFF, false},
+        {0x00, 0xC0, true},  {0x06, 0xC6, true},  {0xFF, 0xFF, false},
         {0x00, 0xE0, false}, {0x00, 0x40, false}, {0x20, 0xC0, false},
     };
     for (const Case& c : cases) {
@@ -174,7 +180,8 @@ TEST(OplDetect, AnswersFromTheTwoStatusBytesAfterAllItsWrites) {
         int reads = 0;
         for (const PortAccess& a : sim.PortLog()) {
             if (a.write && a.port == DataPort && a.value == 0x21) started = a.time;
-            if (!a.write && a.port == AddressPort && reads++ == ScriptedStatus::SecondRead) looked = a.time;
+            if (!a.write && a.port == AddressPort && reads++ == ScriptedStatus::SecondRead)
+                looked = a.time;
         }
         EXPECT_GE(looked - started, Ms(1)) << name;
     }
@@ -203,9 +210,9 @@ TEST(SoundInit, DetectsThenResetsTheChipWhenTheGameStarts) {
     game.Start();
     ASSERT_TRUE(game.ToKeyWait());  // the title waits: start-up is over
     // The chip answers the detection as an OPL2 does: no flag, then timer 1's.
-    std::vector<ChipOp> expected = {{0x04, 0x60}, {0x04, 0x80}, {StatusRead, 0x06}, {0x02, 0xFF},
-                                    {0x04, 0x21}, {StatusRead, 0xC6}, {0x04, 0x60}, {0x04, 0x80},
-                                    {0x01, 0x20}};
+    std::vector<ChipOp> expected = {{0x04, 0x60}, {0x04, 0x80}, {StatusRead, 0x06},
+                                    {0x02, 0xFF}, {0x04, 0x21}, {StatusRead, 0xC6},
+                                    {0x04, 0x60}, {0x04, 0x80}, {0x01, 0x20}};
     for (int reg = 0x02; reg <= 0xF5; ++reg) expected.emplace_back(reg, 0x00);
     expected.emplace_back(0x01, 0x00);
     EXPECT_EQ(ChipOps(game.sim.PortLog()), expected);

@@ -79,7 +79,8 @@ TEST(PeriodDrawing, TheExplosionIsSeenPassByPassAndEverySweepToneIsHeard) {
 
     // The beam's tones, then the sweep's eleven.
     std::vector<HeardTone> tones = SpeakerTones(game.sim.Sounds(), fired);
-    auto sweep = std::find_if(tones.begin(), tones.end(), [](const HeardTone& t) { return t.divisor == DivisorOf(60); });
+    auto sweep = std::find_if(tones.begin(), tones.end(),
+                              [](const HeardTone& t) { return t.divisor == DivisorOf(60); });
     ASSERT_NE(sweep, tones.begin());
     ASSERT_GE(tones.end() - sweep, 11);
     for (int i = 0; i < 11; ++i) {
@@ -88,7 +89,8 @@ TEST(PeriodDrawing, TheExplosionIsSeenPassByPassAndEverySweepToneIsHeard) {
         EXPECT_LE(sweep[i].length, Ms(400)) << i;
     }
     const HeardTone& lastBeamRow = sweep[-1];
-    Micros explosion = sweep[10].start + sweep[10].length - (lastBeamRow.start + lastBeamRow.length);
+    Micros explosion =
+        sweep[10].start + sweep[10].length - (lastBeamRow.start + lastBeamRow.length);
     EXPECT_GE(explosion, Ms(1500));
     EXPECT_LE(explosion, Ms(5000));
 }

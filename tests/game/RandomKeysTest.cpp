@@ -12,9 +12,9 @@ namespace {
 bool OnGrid(int v, int step, int lo, int hi) { return v >= lo && v <= hi && (v - lo) % step == 0; }
 
 TEST(RandomKeys, NeverBreakTheCountersTheCannonOrTheFlight) {
-    const PcKey pool[] = {keys::Left,    keys::Right, keys::Space,     keys::Keypad4, keys::Keypad6,
-                          keys::Up,      keys::A,     keys::Enter,     keys::LeftShift, keys::Backslash,
-                          keys::F1,      keys::Tab,   keys::LeftCtrl};
+    const PcKey pool[] = {keys::Left, keys::Right, keys::Space,   keys::Keypad4,   keys::Keypad6,
+                          keys::Up,   keys::A,     keys::Enter,   keys::LeftShift, keys::Backslash,
+                          keys::F1,   keys::Tab,   keys::LeftCtrl};
     std::mt19937 rng(20261222);
     GameSession game;
     // Bursts of fast keys and long holds, over half an hour of play.

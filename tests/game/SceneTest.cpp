@@ -17,29 +17,35 @@ struct Point {
 
 // Points of the helicopter images, from the image's upper-left corner.
 const Point HeliBoth[] = {
-    {"body centre", 124, 80, 14},   {"boom right end", 103, 80, 14}, {"boom left", 55, 80, 14},
-    {"cockpit", 132, 76, 11},       {"fin", 59, 72, 6},
-    {"fin top", 60, 63, 6},         {"mast", 124, 60, 1},            {"wheel right", 134, 97, 1},
-    {"wheel left", 114, 97, 1},     {"body below cockpit", 135, 88, 14},
-    {"margin", 10, 10, 0},          {"margin right", 200, 140, 0},
+    {"body centre", 124, 80, 14}, {"boom right end", 103, 80, 14},
+    {"boom left", 55, 80, 14},    {"cockpit", 132, 76, 11},
+    {"fin", 59, 72, 6},           {"fin top", 60, 63, 6},
+    {"mast", 124, 60, 1},         {"wheel right", 134, 97, 1},
+    {"wheel left", 114, 97, 1},   {"body below cockpit", 135, 88, 14},
+    {"margin", 10, 10, 0},        {"margin right", 200, 140, 0},
 };
 const Point HeliLongRotor[] = {
-    {"left blade", 99, 55, 9}, {"right blade", 149, 55, 9}, {"left tip", 80, 55, 9}, {"right tip", 168, 55, 9},
+    {"left blade", 99, 55, 9},
+    {"right blade", 149, 55, 9},
+    {"left tip", 80, 55, 9},
+    {"right tip", 168, 55, 9},
 };
 const Point HeliShortRotor[] = {
-    {"left blade", 114, 55, 9}, {"right blade", 134, 55, 9},
+    {"left blade", 114, 55, 9},       {"right blade", 134, 55, 9},
     {"painted band left", 80, 55, 3}, {"painted band right", 165, 55, 3},
-    {"band corner", 74, 50, 3}, {"outside band", 73, 55, 0},
+    {"band corner", 74, 50, 3},       {"outside band", 73, 55, 0},
 };
 const Point CannonPoints[] = {
-    {"barrel", 35, 5, 12},  {"body", 35, 25, 12},   {"body left", 15, 45, 12}, {"square", 35, 35, 4},
-    {"right bar", 43, 57, 15}, {"left bar", 27, 57, 15}, {"rivet", 20, 30, 15}, {"rivet", 50, 30, 15},
-    {"left margin", 5, 45, 0}, {"right margin", 65, 45, 0}, {"corner cut", 11, 21, 0},
+    {"barrel", 35, 5, 12},       {"body", 35, 25, 12},      {"body left", 15, 45, 12},
+    {"square", 35, 35, 4},       {"right bar", 43, 57, 15}, {"left bar", 27, 57, 15},
+    {"rivet", 20, 30, 15},       {"rivet", 50, 30, 15},     {"left margin", 5, 45, 0},
+    {"right margin", 65, 45, 0}, {"corner cut", 11, 21, 0},
 };
 
 void ExpectPoints(const std::string& image, Integer x, Integer y, std::span<const Point> points) {
     for (const Point& p : points)
-        EXPECT_EQ(GetPixel(x + p.x, y + p.y), p.colour) << image << ": " << p.what << " at " << p.x << "," << p.y;
+        EXPECT_EQ(GetPixel(x + p.x, y + p.y), p.colour)
+            << image << ": " << p.what << " at " << p.x << "," << p.y;
 }
 
 TEST(Scene, ImagesHoldTheirPartsWhereverTheyArePut) {
@@ -107,9 +113,12 @@ TEST(StatusBar, BlueBandWithBothCountersInTheirColours) {
         for (int x = 0; x < 640; ++x) {
             std::uint8_t v = fb.Get(x, y);
             if (v == 1) continue;
-            if (v == 12 && x < 400) ++red;
-            else if (v == 14 && x >= 405) ++yellow;
-            else ++other;
+            if (v == 12 && x < 400)
+                ++red;
+            else if (v == 14 && x >= 405)
+                ++yellow;
+            else
+                ++other;
         }
     EXPECT_EQ(other, 0);
     EXPECT_GT(red, 50);

@@ -26,10 +26,12 @@ TEST(Shot, AMissClimbsThirtyFiveRowsWithFallingTonesAndLeavesTheColumnCyan) {
     EXPECT_EQ(LasersLeft, 29);
     EXPECT_EQ(HelicoptersLeft, 20);
     for (int y = 0; y <= 380; ++y)
-        for (int x = CannonX + 33; x <= CannonX + 37; ++x) ASSERT_EQ(game.Pixel(x, y), 3) << x << "," << y;
+        for (int x = CannonX + 33; x <= CannonX + 37; ++x)
+            ASSERT_EQ(game.Pixel(x, y), 3) << x << "," << y;
 
     std::vector<HeardTone> tones = SpeakerTones(game.sim.Sounds(), fired);
-    std::erase_if(tones, [](const HeardTone& t) { return t.divisor == DivisorOf(200); });  // the flight's
+    std::erase_if(tones,
+                  [](const HeardTone& t) { return t.divisor == DivisorOf(200); });  // the flight's
     ASSERT_EQ(tones.size(), 35u);
     for (int i = 0; i < 35; ++i) {
         EXPECT_EQ(tones[i].divisor, DivisorOf(1535 - i)) << i;
@@ -56,7 +58,8 @@ TEST(Shot, TheLastLaserEndsInGameOverThenTheTitleAndAFreshWave) {
     ToGameOver(game);
     Micros over = game.sim.Now();
     ASSERT_TRUE(game.ToKeyWait());
-    EXPECT_GT(game.Count(10, 0, 220, 639, 300), 100);  // " * * * *  GAME OVER  * * * * " in light green
+    EXPECT_GT(game.Count(10, 0, 220, 639, 300),
+              100);  // " * * * *  GAME OVER  * * * * " in light green
     std::vector<HeardTone> tones = SpeakerTones(game.sim.Sounds(), over);
     ASSERT_EQ(tones.size(), 2u);
     EXPECT_EQ(tones[0].divisor, DivisorOf(100));

@@ -20,7 +20,8 @@ TEST(Title, ShowsItsThreeLinesOnBlackAndResetsTheCounters) {
         std::uint8_t colour;
         int x1, y1, x2, y2;
     };
-    for (Line l : {Line{11, 170, 0, 639, 15}, Line{14, 0, 170, 639, 399}, Line{12, 80, 400, 639, 479}}) {
+    for (Line l :
+         {Line{11, 170, 0, 639, 15}, Line{14, 0, 170, 639, 399}, Line{12, 80, 400, 639, 479}}) {
         int inside = game.Count(l.colour, l.x1, l.y1, l.x2, l.y2);
         EXPECT_GT(inside, 100) << int(l.colour);
         EXPECT_EQ(game.Count(l.colour, 0, 0, 639, 479), inside) << int(l.colour);
@@ -57,7 +58,8 @@ TEST(Title, KeysTypedWhileItIsDrawnAreThrownAway) {
     game.sim.Tap(keys::Space, Ms(1));
     game.Start();
     ASSERT_TRUE(game.ToKeyWait());
-    EXPECT_FALSE(game.RunUntil([&] { return game.sim.Pc().Screen().BackgroundColour() == 3; }, Ms(5000)));
+    EXPECT_FALSE(
+        game.RunUntil([&] { return game.sim.Pc().Screen().BackgroundColour() == 3; }, Ms(5000)));
 }
 
 TEST(Title, AnArrowStartsPlayAndItsSecondCodeIsFlushedByTheFirstTurn) {

@@ -52,7 +52,8 @@ TEST_P(DevicePace, StampsReachTheDeviceAfterTheFixedLatency) {
 INSTANTIATE_TEST_SUITE_P(
     Devices, DevicePace,
     ::testing::Values(DeviceCase{"Exact", 1.0, 0.0, true}, DeviceCase{"Jittery", 1.0, 2.0, true},
-                      DeviceCase{"CrystalFast", 1.0003, 1.0, true}, DeviceCase{"CrystalSlow", 0.9997, 1.0, true},
+                      DeviceCase{"CrystalFast", 1.0003, 1.0, true},
+                      DeviceCase{"CrystalSlow", 0.9997, 1.0, true},
                       // A virtual device that sleeps whole milliseconds: 512 samples every 10 ms.
                       DeviceCase{"SleepsWholeMilliseconds", 512.0 / 480, 0.5, false}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -60,7 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DeviceStall, StartsOverAfterAStallRatherThanRushing) {
     DeviceClock clock(Rate, Latency);
     const Micros blockMicros = Block * 1000000ull / Rate;
-    for (int k = 0; k < 100; ++k) clock.Block(k * blockMicros, static_cast<std::uint64_t>(k) * Block);
+    for (int k = 0; k < 100; ++k)
+        clock.Block(k * blockMicros, static_cast<std::uint64_t>(k) * Block);
     // Half a second without a request, then requests resume.
     const Micros resumed = 100 * blockMicros + 500000;
     Timeline line = clock.Block(resumed, 100 * Block);

@@ -64,7 +64,8 @@ TEST(IgnoredTones, AfterToneOffStaySilent) {
         });
         // Only the first 25 ms sound, and they have died away after 60.
         float peak = 0;
-        for (auto i = static_cast<std::size_t>(Ms(2 * 25 + 60) * OfflineSampleRate / 1000000); i < s.size(); ++i)
+        for (auto i = static_cast<std::size_t>(Ms(2 * 25 + 60) * OfflineSampleRate / 1000000);
+             i < s.size(); ++i)
             peak = std::max(peak, std::abs(s[i]));
         EXPECT_LT(peak, 1e-3f) << ignored;
     }

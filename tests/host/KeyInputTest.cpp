@@ -132,7 +132,8 @@ TEST(KeyCombinations, CtrlPauseIsCtrlBreakAndPauseAloneIsNothing) {
 TEST(KeyCombinations, AltEnterIsTheHostsAndNeverReachesThePc) {
     PcKeyboard pc;
     pc.At(0, Key(SDL_SCANCODE_LALT, true));
-    EXPECT_EQ(pc.At(10 * Ms, Key(SDL_SCANCODE_RETURN, true, false, KMOD_LALT)), KeyOutcome::ToggleFullscreen);
+    EXPECT_EQ(pc.At(10 * Ms, Key(SDL_SCANCODE_RETURN, true, false, KMOD_LALT)),
+              KeyOutcome::ToggleFullscreen);
     EXPECT_EQ(pc.At(20 * Ms, Key(SDL_SCANCODE_RETURN, false, false, KMOD_LALT)), KeyOutcome::None);
     pc.At(30 * Ms, Key(SDL_SCANCODE_LALT, false));
     pc.At(40 * Ms, Key(SDL_SCANCODE_RETURN, true));

@@ -42,14 +42,16 @@ protected:
         if (auto missing = MissingTools()) GTEST_SKIP() << "no real-window test: " << *missing;
         ASSERT_TRUE(display_.Ok()) << "Xvfb did not start";
         game_.emplace(std::vector<std::string>{VORNGAME_BINARY},
-                      std::vector<std::string>{"DISPLAY=" + display_.Name(), "SDL_AUDIODRIVER=dummy",
-                                               LeakOptions()});
-        ASSERT_TRUE(WaitFor([&] { return (window_ = display_.FindWindow(host::WindowTitle)).has_value(); },
-                            Patience))
+                      std::vector<std::string>{"DISPLAY=" + display_.Name(),
+                                               "SDL_AUDIODRIVER=dummy", LeakOptions()});
+        ASSERT_TRUE(
+            WaitFor([&] { return (window_ = display_.FindWindow(host::WindowTitle)).has_value(); },
+                    Patience))
             << "no window titled \"" << host::WindowTitle << "\"";
         Geometry g = display_.Where(*window_);
         // Keys from xdotool go to the window under the pointer.
-        display_.XDoTool({"mousemove", std::to_string(g.x + g.w / 2), std::to_string(g.y + g.h / 2)});
+        display_.XDoTool(
+            {"mousemove", std::to_string(g.x + g.w / 2), std::to_string(g.y + g.h / 2)});
     }
 
     // The shown colour of picture pixel (x, y), as the screen has it now.
@@ -90,7 +92,8 @@ TEST_F(RealWindow, ShowsTheTitleTakesKeysMovesTheCannonAndClosesWithCode0) {
     })) << "the title screen is not shown";
 
     ASSERT_TRUE(display_.XDoTool({"key", "space"}));
-    ASSERT_TRUE(Shows([&](const Photo& p) { return Playing(p); })) << "a key did not start the game";
+    ASSERT_TRUE(Shows([&](const Photo& p) { return Playing(p); }))
+        << "a key did not start the game";
 
     int before = CannonLeft(display_.Photograph());
     ASSERT_TRUE(display_.XDoTool({"keydown", "Right"}));
@@ -103,7 +106,8 @@ TEST_F(RealWindow, ShowsTheTitleTakesKeysMovesTheCannonAndClosesWithCode0) {
         ASSERT_TRUE(display_.XDoTool({"key", "alt+Return"}));
         std::this_thread::sleep_for(500ms);
         EXPECT_TRUE(game_->Running());
-        EXPECT_TRUE(Shows([&](const Photo& p) { return Playing(p); })) << "not playing after Alt+Enter";
+        EXPECT_TRUE(Shows([&](const Photo& p) { return Playing(p); }))
+            << "not playing after Alt+Enter";
     }
 
     display_.AskToClose(*window_);
@@ -139,11 +143,14 @@ struct Outputs {
     }
 };
 
-int Lines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
+int Lines(const std::string& text) {
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
 
 TEST(NoDisplay, OneLineSaysWhyAndTheGameEndsAsWhenGraphicsCannotStart) {
     Outputs files("nodisplay");
-    Child game({VORNGAME_BINARY}, {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_AUDIODRIVER=dummy"}, files.out, files.err);
+    Child game({VORNGAME_BINARY}, {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_AUDIODRIVER=dummy"},
+               files.out, files.err);
     EXPECT_EQ(game.Wait(Patience), 1);
     EXPECT_EQ(Slurp(files.out), "BGI Error: Graphics not initialized (use InitGraph)\n");
     std::string err = Slurp(files.err);
@@ -157,11 +164,11 @@ TEST(NoAudioDevice, OneLineSaysWhyAndTheGamePlaysSilently) {
     ASSERT_TRUE(display.Ok()) << "Xvfb did not start";
     Outputs files("noaudio");
     Child game({VORNGAME_BINARY},
-               {"DISPLAY=" + display.Name(), "SDL_AUDIODRIVER=no-such-device",
-                LeakOptions()},
+               {"DISPLAY=" + display.Name(), "SDL_AUDIODRIVER=no-such-device", LeakOptions()},
                files.out, files.err);
     std::optional<unsigned long> window;
-    ASSERT_TRUE(WaitFor([&] { return (window = display.FindWindow(host::WindowTitle)).has_value(); }, Patience));
+    ASSERT_TRUE(WaitFor(
+        [&] { return (window = display.FindWindow(host::WindowTitle)).has_value(); }, Patience));
     std::this_thread::sleep_for(500ms);
     EXPECT_TRUE(game.Running());
     display.AskToClose(*window);

@@ -44,21 +44,24 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
 
 std::optional<std::string> MissingTools() {
     for (const char* tool : {"Xvfb", "xdotool"})
-        if (!OnPath(tool)) return std::string(tool) + " is not installed (apt-get install xvfb xdotool)";
+        if (!OnPath(tool))
+            return std::string(tool) + " is not installed (apt-get install xvfb xdotool)";
     return std::nullopt;
 }
 
-Child::Child(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& out,
-             const std::string& err) {
+Child::Child(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+             const std::string& out, const std::string& err) {
     std::vector<std::string> args = argv, vars;
     for (char** e = environ; *e; ++e) vars.emplace_back(*e);
     vars.insert(vars.end(), env.begin(), env.end());
     std::vector<char*> a = Pointers(args), v = Pointers(vars);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (!err.empty())
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (posix_spawnp(&pid_, a[0], &actions, nullptr, a.data(), v.data()) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
 }
@@ -92,17 +95,19 @@ Display::Display() {
     int fds[2];
     if (pipe(fds) != 0) return;
     fcntl(fds[0], F_SETFL, O_NONBLOCK);
-    server_.emplace(std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                                             "1280x1024x24", "-nolisten", "tcp"},
+    server_.emplace(std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]),
+                                             "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
                     std::vector<std::string>{});
     close(fds[1]);
     std::string number;
-    WaitFor([&] {
-        char buf[16];
-        ssize_t n = read(fds[0], buf, sizeof buf);
-        if (n > 0) number.append(buf, static_cast<std::size_t>(n));
-        return number.find('\n') != std::string::npos || !server_->Running();
-    }, ServerStart);
+    WaitFor(
+        [&] {
+            char buf[16];
+            ssize_t n = read(fds[0], buf, sizeof buf);
+            if (n > 0) number.append(buf, static_cast<std::size_t>(n));
+            return number.find('\n') != std::string::npos || !server_->Running();
+        },
+        ServerStart);
     close(fds[0]);
     if (number.find('\n') == std::string::npos) return;
     number.resize(number.find('\n'));
@@ -128,7 +133,8 @@ std::optional<unsigned long> Display::FindWindow(const std::string& title) {
             bool match = title == name;
             XFree(name);
             XWindowAttributes a;
-            if (match && XGetWindowAttributes(X(xdisplay_), w, &a) && a.map_state == IsViewable) return w;
+            if (match && XGetWindowAttributes(X(xdisplay_), w, &a) && a.map_state == IsViewable)
+                return w;
         }
         Window root, parent, *children = nullptr;
         unsigned count = 0;
@@ -145,7 +151,8 @@ Geometry Display::Where(unsigned long window) {
     XGetWindowAttributes(X(xdisplay_), window, &a);
     int x = 0, y = 0;
     Window child;
-    XTranslateCoordinates(X(xdisplay_), window, DefaultRootWindow(X(xdisplay_)), 0, 0, &x, &y, &child);
+    XTranslateCoordinates(X(xdisplay_), window, DefaultRootWindow(X(xdisplay_)), 0, 0, &x, &y,
+                          &child);
     return {x, y, a.width, a.height};
 }
 
@@ -155,15 +162,16 @@ Photo Display::Photograph() {
     XWindowAttributes a{};
     XGetWindowAttributes(d, root, &a);
     Photo photo;
-    XImage* image = XGetImage(d, root, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height),
-                              AllPlanes, ZPixmap);
+    XImage* image = XGetImage(d, root, 0, 0, static_cast<unsigned>(a.width),
+                              static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
     if (!image) return photo;
     photo.width = a.width;
     photo.height = a.height;
     photo.pixels.resize(static_cast<std::size_t>(a.width) * a.height);
     for (int y = 0; y < a.height; ++y)
         for (int x = 0; x < a.width; ++x)
-            photo.pixels[static_cast<std::size_t>(y) * a.width + x] = XGetPixel(image, x, y) & 0xFFFFFF;
+            photo.pixels[static_cast<std::size_t>(y) * a.width + x] =
+                XGetPixel(image, x, y) & 0xFFFFFF;
     XDestroyImage(image);
     return photo;
 }

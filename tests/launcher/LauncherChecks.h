@@ -6,11 +6,11 @@
 
 // The launcher ended with 0 and said nothing, before the game it started had finished.
 inline void ExpectReturnedBeforeTheGameEnded(const testprocess::Result& run, bool doneAtReturn) {
-  ASSERT_TRUE(run.started);
-  ASSERT_FALSE(run.timedOut);
-  EXPECT_EQ(run.exitCode, 0);
-  EXPECT_FALSE(doneAtReturn) << "the launcher waited " << run.elapsed.count()
-                             << " ms, for the game to end";
-  EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "");
+    ASSERT_TRUE(run.started);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_FALSE(doneAtReturn) << "the launcher waited " << run.elapsed.count()
+                               << " ms, for the game to end";
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
 }

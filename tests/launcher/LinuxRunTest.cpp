@@ -24,65 +24,65 @@ const char StandInGame[] =
     "echo done > done\n";
 
 void InstallStandIn(const fs::path& folder) {
-  fs::path game = folder / "Vorngame";
-  testprocess::WriteFile(game, StandInGame);
-  fs::permissions(game, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+    fs::path game = folder / "Vorngame";
+    testprocess::WriteFile(game, StandInGame);
+    fs::permissions(game, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
 }
 
 struct Display {
-  const char* name;
-  bool dummyVideo;  // SDL's dummy driver: a window without a display server
+    const char* name;
+    bool dummyVideo;  // SDL's dummy driver: a window without a display server
 };
 
 void PrintTo(const Display& display, std::ostream* os) { *os << display.name; }
 
 class LinuxRun : public testing::TestWithParam<Display> {
- protected:
-  testprocess::Result RunLauncher(const fs::path& folder,
-                                  std::vector<std::pair<std::string, std::string>> set = {}) {
-    testprocess::Options options;
-    options.argv = {VORNAKEL32_LINUX};
-    options.directory = folder;
-    options.unset = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
-    if (GetParam().dummyVideo) set.emplace_back("SDL_VIDEODRIVER", "dummy");
-    options.set = std::move(set);
-    options.timeout = 20s;
-    return testprocess::Run(options);
-  }
+protected:
+    testprocess::Result RunLauncher(const fs::path& folder,
+                                    std::vector<std::pair<std::string, std::string>> set = {}) {
+        testprocess::Options options;
+        options.argv = {VORNAKEL32_LINUX};
+        options.directory = folder;
+        options.unset = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+        if (GetParam().dummyVideo) set.emplace_back("SDL_VIDEODRIVER", "dummy");
+        options.set = std::move(set);
+        options.timeout = 20s;
+        return testprocess::Run(options);
+    }
 };
 
 TEST_P(LinuxRun, StartsTheGameDetachedAndDoesNotWaitForIt) {
-  TempDir folder("launcher-with-game-");
-  InstallStandIn(folder.path());
+    TempDir folder("launcher-with-game-");
+    InstallStandIn(folder.path());
 
-  testprocess::Result run = RunLauncher(folder.path());
-  bool doneAtReturn = fs::exists(folder.path() / "done");
+    testprocess::Result run = RunLauncher(folder.path());
+    bool doneAtReturn = fs::exists(folder.path() / "done");
 
-  ASSERT_NO_FATAL_FAILURE(ExpectReturnedBeforeTheGameEnded(run, doneAtReturn));
+    ASSERT_NO_FATAL_FAILURE(ExpectReturnedBeforeTheGameEnded(run, doneAtReturn));
 
-  ASSERT_TRUE(testprocess::WaitFor([&] { return fs::exists(folder.path() / "done"); }, 15s))
-      << "the stand-in game never ran to its end";
-  std::string session = testprocess::ReadFile(folder.path() / "started");
-  EXPECT_NE(std::stol(session), static_cast<long>(getsid(0)))
-      << "the game shares the session of whoever started the launcher";
+    ASSERT_TRUE(testprocess::WaitFor([&] { return fs::exists(folder.path() / "done"); }, 15s))
+        << "the stand-in game never ran to its end";
+    std::string session = testprocess::ReadFile(folder.path() / "started");
+    EXPECT_NE(std::stol(session), static_cast<long>(getsid(0)))
+        << "the game shares the session of whoever started the launcher";
 }
 
 TEST_P(LinuxRun, WithoutTheGameEndsQuietlyAndDoesNotSearchThePath) {
-  TempDir folder("launcher-without-game-");
-  TempDir elsewhere("launcher-path-");
-  InstallStandIn(elsewhere.path());
-  std::string path = elsewhere.path().string() + ":" + std::getenv("PATH");
+    TempDir folder("launcher-without-game-");
+    TempDir elsewhere("launcher-path-");
+    InstallStandIn(elsewhere.path());
+    std::string path = elsewhere.path().string() + ":" + std::getenv("PATH");
 
-  testprocess::Result run = RunLauncher(folder.path(), {{"PATH", path}});
+    testprocess::Result run = RunLauncher(folder.path(), {{"PATH", path}});
 
-  ASSERT_TRUE(run.started);
-  ASSERT_FALSE(run.timedOut);
-  EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "");
-  // A copy found on PATH would write "started" here, in its current folder.
-  EXPECT_FALSE(testprocess::WaitFor([&] { return fs::exists(folder.path() / "started"); }, 1s))
-      << "the launcher started the Vorngame it found on PATH";
+    ASSERT_TRUE(run.started);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+    // A copy found on PATH would write "started" here, in its current folder.
+    EXPECT_FALSE(testprocess::WaitFor([&] { return fs::exists(folder.path() / "started"); }, 1s))
+        << "the launcher started the Vorngame it found on PATH";
 }
 
 const Display Displays[] = {
@@ -92,7 +92,7 @@ const Display Displays[] = {
 
 INSTANTIATE_TEST_SUITE_P(Launcher, LinuxRun, testing::ValuesIn(Displays),
                          [](const testing::TestParamInfo<Display>& info) {
-                           return std::string(info.param.name);
+                             return std::string(info.param.name);
                          });
 
 }  // namespace

@@ -5,15 +5,15 @@
 #include <cstdio>
 
 static void Mark(const char* name) {
-  if (std::FILE* f = std::fopen(name, "w")) {
-    std::fputs(name, f);
-    std::fclose(f);
-  }
+    if (std::FILE* f = std::fopen(name, "w")) {
+        std::fputs(name, f);
+        std::fclose(f);
+    }
 }
 
 int main() {
-  Mark("started");
-  Sleep(3000);
-  Mark("done");
-  return 0;
+    Mark("started");
+    Sleep(3000);
+    Mark("done");
+    return 0;
 }

@@ -18,101 +18,102 @@ using namespace std::chrono_literals;
 using testprocess::TempDir;
 
 class WineRun : public testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    if (std::string(VORNAKEL32_EXE).empty() || std::string(STAND_IN_EXE).empty()) {
-      skip_ = "Vornakel32.exe was not built: mingw-w64 (x86_64-w64-mingw32-g++ and -windres) "
-              "was not found when the build was configured, or VORNAKEL32_CROSS_BUILD is off";
-      return;
+protected:
+    static void SetUpTestSuite() {
+        if (std::string(VORNAKEL32_EXE).empty() || std::string(STAND_IN_EXE).empty()) {
+            skip_ =
+                "Vornakel32.exe was not built: mingw-w64 (x86_64-w64-mingw32-g++ and -windres) "
+                "was not found when the build was configured, or VORNAKEL32_CROSS_BUILD is off";
+            return;
+        }
+        wine_ = testprocess::FindOnPath("wine").value_or("");
+        wineboot_ = testprocess::FindOnPath("wineboot").value_or("");
+        wineserver_ = testprocess::FindOnPath("wineserver").value_or("");
+        if (wine_.empty() || wineboot_.empty() || wineserver_.empty()) {
+            skip_ = "wine, wineboot or wineserver is not on PATH (install wine and wine64)";
+            return;
+        }
+        prefix_ = std::make_unique<TempDir>("launcher-wine-");
+        testprocess::Result boot = Wine({wineboot_.string(), "-i"}, prefix_->path(), 300s);
+        if (boot.exitCode != 0)
+            bootError_ = "wineboot -i in a fresh prefix failed (exit " +
+                         std::to_string(boot.exitCode) + (boot.timedOut ? ", timed out" : "") +
+                         "): " + boot.err;
+        else
+            WaitForWineserver();
     }
-    wine_ = testprocess::FindOnPath("wine").value_or("");
-    wineboot_ = testprocess::FindOnPath("wineboot").value_or("");
-    wineserver_ = testprocess::FindOnPath("wineserver").value_or("");
-    if (wine_.empty() || wineboot_.empty() || wineserver_.empty()) {
-      skip_ = "wine, wineboot or wineserver is not on PATH (install wine and wine64)";
-      return;
+
+    static void TearDownTestSuite() {
+        if (prefix_) {
+            Wine({wineserver_.string(), "-k"}, prefix_->path(), 30s);
+            prefix_.reset();
+        }
     }
-    prefix_ = std::make_unique<TempDir>("launcher-wine-");
-    testprocess::Result boot = Wine({wineboot_.string(), "-i"}, prefix_->path(), 300s);
-    if (boot.exitCode != 0)
-      bootError_ = "wineboot -i in a fresh prefix failed (exit " +
-                   std::to_string(boot.exitCode) + (boot.timedOut ? ", timed out" : "") +
-                   "): " + boot.err;
-    else
-      WaitForWineserver();
-  }
 
-  static void TearDownTestSuite() {
-    if (prefix_) {
-      Wine({wineserver_.string(), "-k"}, prefix_->path(), 30s);
-      prefix_.reset();
+    void SetUp() override {
+        if (!skip_.empty()) GTEST_SKIP() << skip_;
+        ASSERT_EQ(bootError_, "");
     }
-  }
 
-  void SetUp() override {
-    if (!skip_.empty()) GTEST_SKIP() << skip_;
-    ASSERT_EQ(bootError_, "");
-  }
+    void TearDown() override {
+        if (prefix_ && skip_.empty()) WaitForWineserver();
+    }
 
-  void TearDown() override {
-    if (prefix_ && skip_.empty()) WaitForWineserver();
-  }
+    static testprocess::Result Wine(std::vector<std::string> argv, const fs::path& folder,
+                                    std::chrono::milliseconds timeout) {
+        testprocess::Options options;
+        options.argv = std::move(argv);
+        options.directory = folder;
+        options.unset = {"DISPLAY", "WAYLAND_DISPLAY"};
+        // No Mono or Gecko: the prefix boots faster and asks nothing.
+        options.set = {{"WINEPREFIX", prefix_->path().string()},
+                       {"WINEDEBUG", "-all"},
+                       {"WINEDLLOVERRIDES", "mscoree,mshtml="}};
+        options.timeout = timeout;
+        return testprocess::Run(options);
+    }
 
-  static testprocess::Result Wine(std::vector<std::string> argv, const fs::path& folder,
-                                  std::chrono::milliseconds timeout) {
-    testprocess::Options options;
-    options.argv = std::move(argv);
-    options.directory = folder;
-    options.unset = {"DISPLAY", "WAYLAND_DISPLAY"};
-    // No Mono or Gecko: the prefix boots faster and asks nothing.
-    options.set = {{"WINEPREFIX", prefix_->path().string()},
-                   {"WINEDEBUG", "-all"},
-                   {"WINEDLLOVERRIDES", "mscoree,mshtml="}};
-    options.timeout = timeout;
-    return testprocess::Run(options);
-  }
+    // Every wine process of the prefix has ended once its server has.
+    static void WaitForWineserver() {
+        testprocess::Result wait = Wine({wineserver_.string(), "-w"}, prefix_->path(), 60s);
+        EXPECT_FALSE(wait.timedOut) << "wine processes were still running after 60 s";
+    }
 
-  // Every wine process of the prefix has ended once its server has.
-  static void WaitForWineserver() {
-    testprocess::Result wait = Wine({wineserver_.string(), "-w"}, prefix_->path(), 60s);
-    EXPECT_FALSE(wait.timedOut) << "wine processes were still running after 60 s";
-  }
+    static testprocess::Result RunLauncher(const fs::path& folder) {
+        fs::copy_file(VORNAKEL32_EXE, folder / "Vornakel32.exe");
+        return Wine({wine_.string(), "Vornakel32.exe"}, folder, 120s);
+    }
 
-  static testprocess::Result RunLauncher(const fs::path& folder) {
-    fs::copy_file(VORNAKEL32_EXE, folder / "Vornakel32.exe");
-    return Wine({wine_.string(), "Vornakel32.exe"}, folder, 120s);
-  }
-
-  static inline std::string skip_, bootError_;
-  static inline fs::path wine_, wineboot_, wineserver_;
-  static inline std::unique_ptr<TempDir> prefix_;
+    static inline std::string skip_, bootError_;
+    static inline fs::path wine_, wineboot_, wineserver_;
+    static inline std::unique_ptr<TempDir> prefix_;
 };
 
 TEST_F(WineRun, StartsTheGameAndDoesNotWaitForIt) {
-  TempDir folder("launcher-wine-with-game-");
-  fs::copy_file(STAND_IN_EXE, folder.path() / "Vorngame.exe");
+    TempDir folder("launcher-wine-with-game-");
+    fs::copy_file(STAND_IN_EXE, folder.path() / "Vorngame.exe");
 
-  testprocess::Result run = RunLauncher(folder.path());
-  bool doneAtReturn = fs::exists(folder.path() / "done");
+    testprocess::Result run = RunLauncher(folder.path());
+    bool doneAtReturn = fs::exists(folder.path() / "done");
 
-  ASSERT_NO_FATAL_FAILURE(ExpectReturnedBeforeTheGameEnded(run, doneAtReturn));
-  EXPECT_TRUE(testprocess::WaitFor([&] { return fs::exists(folder.path() / "started"); }, 30s))
-      << "the stand-in game never started";
+    ASSERT_NO_FATAL_FAILURE(ExpectReturnedBeforeTheGameEnded(run, doneAtReturn));
+    EXPECT_TRUE(testprocess::WaitFor([&] { return fs::exists(folder.path() / "started"); }, 30s))
+        << "the stand-in game never started";
 
-  WaitForWineserver();
-  EXPECT_TRUE(fs::exists(folder.path() / "done")) << "the stand-in game did not run to its end";
+    WaitForWineserver();
+    EXPECT_TRUE(fs::exists(folder.path() / "done")) << "the stand-in game did not run to its end";
 }
 
 TEST_F(WineRun, WithoutTheGameEndsQuietly) {
-  TempDir folder("launcher-wine-without-game-");
+    TempDir folder("launcher-wine-without-game-");
 
-  testprocess::Result run = RunLauncher(folder.path());
+    testprocess::Result run = RunLauncher(folder.path());
 
-  ASSERT_TRUE(run.started);
-  ASSERT_FALSE(run.timedOut);
-  EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "");
+    ASSERT_TRUE(run.started);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
 }
 
 }  // namespace

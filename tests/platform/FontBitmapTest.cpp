@@ -68,7 +68,8 @@ TEST(BitmapFont, EachPixelBecomesASquareOfTheSize) {
         Pixels expected;
         for (auto [x, y] : small)
             for (int dy = 0; dy < size; ++dy)
-                for (int dx = 0; dx < size; ++dx) expected.emplace(170 + x * size + dx, 7 + y * size + dy);
+                for (int dx = 0; dx < size; ++dx)
+                    expected.emplace(170 + x * size + dx, 7 + y * size + dy);
         EXPECT_EQ(Draw(size, 170, 7, text), expected) << "size " << size;
     }
 }
@@ -78,7 +79,8 @@ TEST(BitmapFont, EveryPrintableCharacterHasItsOwnPicture) {
     for (int c = '!'; c <= '~'; ++c) {
         const Pixels p = Draw(1, 0, 0, std::string(1, static_cast<char>(c)));
         EXPECT_FALSE(p.empty()) << "'" << static_cast<char>(c) << "'";
-        EXPECT_TRUE(seen.insert(p).second) << "'" << static_cast<char>(c) << "' looks like another character";
+        EXPECT_TRUE(seen.insert(p).second)
+            << "'" << static_cast<char>(c) << "' looks like another character";
     }
 }
 

@@ -53,12 +53,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // The title stands well clear of the controls line below it.
         GameText{"Title", LinkedTRIP, 8, 0, 170, " THE VORNAKEL ", LastColumn, 399, 40},
-        GameText{"Controls", LinkedLITT, 20, 80, 400, "CONTROLS: <-,->,SPACE", LastColumn, LastRow, 20},
+        GameText{"Controls", LinkedLITT, 20, 80, 400, "CONTROLS: <-,->,SPACE", LastColumn, LastRow,
+                 20},
         GameText{"Prize", LinkedGOTH, 7, 0, 200, "THE PRIZE GAME !", LastColumn, LastRow, 30},
-        GameText{"GameOver", LinkedTRIP, 5, 0, 220, " * * * *  GAME OVER  * * * * ", LastColumn, LastRow, 16},
+        GameText{"GameOver", LinkedTRIP, 5, 0, 220, " * * * *  GAME OVER  * * * * ", LastColumn,
+                 LastRow, 16},
         // The two status bar fields share the band's 26 rows, split at column 400.
         GameText{"Lasers", LinkedSANS, 2, 5, 455, "LASERS LEFT:30", 399, LastRow, 12},
-        GameText{"Helicopters", LinkedSANS, 2, 405, 455, "HELICOPTERS LEFT:20", LastColumn, LastRow, 12}),
+        GameText{"Helicopters", LinkedSANS, 2, 405, 455, "HELICOPTERS LEFT:20", LastColumn, LastRow,
+                 12}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

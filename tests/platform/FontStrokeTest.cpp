@@ -23,7 +23,8 @@ struct LinkedFont {
     const char* name;
     std::uint8_t* block;
 };
-const LinkedFont Linked[] = {{"GOTH", LinkedGOTH}, {"SANS", LinkedSANS}, {"LITT", LinkedLITT}, {"TRIP", LinkedTRIP}};
+const LinkedFont Linked[] = {
+    {"GOTH", LinkedGOTH}, {"SANS", LinkedSANS}, {"LITT", LinkedLITT}, {"TRIP", LinkedTRIP}};
 
 Bytes PayloadOf(const std::uint8_t* block) {
     const auto view = graph::ReadLinked(block, graph::LinkedKind::Font);
@@ -49,7 +50,8 @@ void Put16(Bytes& b, std::size_t at, unsigned v) {
 
 Bytes SampleFont(unsigned numerator = 1, unsigned denominator = 1) {
     using namespace graph;
-    const std::vector<std::pair<int, int>> points = {{-Unit, -Unit}, {Unit, Unit}, {StrokePenUp, StrokePenUp}, {0, 0}};
+    const std::vector<std::pair<int, int>> points = {
+        {-Unit, -Unit}, {Unit, Unit}, {StrokePenUp, StrokePenUp}, {0, 0}};
     const std::size_t glyphs = 2;
     const std::size_t vertexStart = StrokeHeaderSize + glyphs * StrokeGlyphSize;
     Bytes b(vertexStart + points.size() * StrokeVertexSize, 0);
@@ -64,7 +66,8 @@ Bytes SampleFont(unsigned numerator = 1, unsigned denominator = 1) {
     Put16(b, StrokeHeaderSize + StrokeGlyphCountOffset, static_cast<unsigned>(points.size()));
     b[StrokeHeaderSize + StrokeGlyphLeftOffset] = static_cast<std::uint8_t>(-Unit);
     b[StrokeHeaderSize + StrokeGlyphRightOffset] = Unit;
-    Put16(b, StrokeHeaderSize + StrokeGlyphSize + StrokeGlyphFirstOffset, static_cast<unsigned>(points.size()));
+    Put16(b, StrokeHeaderSize + StrokeGlyphSize + StrokeGlyphFirstOffset,
+          static_cast<unsigned>(points.size()));
     for (std::size_t i = 0; i < points.size(); ++i) {
         b[vertexStart + 2 * i] = static_cast<std::uint8_t>(points[i].first);
         b[vertexStart + 2 * i + 1] = static_cast<std::uint8_t>(points[i].second);
@@ -112,17 +115,26 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"CodesPast255", [](Bytes& b) { b[StrokeFirstOffset] = 255; }},
         Damage{"TopBelowBaseline", [](Bytes& b) { b[StrokeTopOffset] = Unit + 1; }},
         Damage{"BaselineBelowBottom", [](Bytes& b) { b[StrokeBottomOffset] = Unit - 1; }},
-        Damage{"TopAtPenLift", [](Bytes& b) { b[StrokeTopOffset] = static_cast<std::uint8_t>(StrokePenUp); }},
+        Damage{"TopAtPenLift",
+               [](Bytes& b) { b[StrokeTopOffset] = static_cast<std::uint8_t>(StrokePenUp); }},
         Damage{"ZeroScale", [](Bytes& b) { Put16(b, StrokeScaleNumOffset, 0); }},
         Damage{"ZeroDivisor", [](Bytes& b) { Put16(b, StrokeScaleDenOffset, 0); }},
         Damage{"AbsurdScale", [](Bytes& b) { Put16(b, StrokeScaleNumOffset, 1000); }},
         Damage{"MoreVerticesThanBytes", [](Bytes& b) { Put16(b, StrokeVertexCountOffset, 5); }},
         Damage{"FewerVerticesThanBytes", [](Bytes& b) { Put16(b, StrokeVertexCountOffset, 3); }},
-        Damage{"GlyphRunsPastTheVertices", [](Bytes& b) { Put16(b, StrokeHeaderSize + StrokeGlyphCountOffset, 5); }},
-        Damage{"GlyphStartsPastTheVertices", [](Bytes& b) { Put16(b, SecondGlyph + StrokeGlyphFirstOffset, 5); }},
-        Damage{"GlyphStartsFarAway", [](Bytes& b) { Put16(b, SecondGlyph + StrokeGlyphFirstOffset, 0xFFFF); }},
-        Damage{"NegativeWidth", [](Bytes& b) { b[StrokeHeaderSize + StrokeGlyphRightOffset] = static_cast<std::uint8_t>(-Unit - 1); }},
-        Damage{"PointAboveTop", [](Bytes& b) { b[FirstVertex + 1] = static_cast<std::uint8_t>(-Unit - 1); }},
+        Damage{"GlyphRunsPastTheVertices",
+               [](Bytes& b) { Put16(b, StrokeHeaderSize + StrokeGlyphCountOffset, 5); }},
+        Damage{"GlyphStartsPastTheVertices",
+               [](Bytes& b) { Put16(b, SecondGlyph + StrokeGlyphFirstOffset, 5); }},
+        Damage{"GlyphStartsFarAway",
+               [](Bytes& b) { Put16(b, SecondGlyph + StrokeGlyphFirstOffset, 0xFFFF); }},
+        Damage{"NegativeWidth",
+               [](Bytes& b) {
+                   b[StrokeHeaderSize + StrokeGlyphRightOffset] =
+                       static_cast<std::uint8_t>(-Unit - 1);
+               }},
+        Damage{"PointAboveTop",
+               [](Bytes& b) { b[FirstVertex + 1] = static_cast<std::uint8_t>(-Unit - 1); }},
         Damage{"PointBelowBottom", [](Bytes& b) { b[FirstVertex + 3] = Unit + 1; }},
         Damage{"HalfAPenLift", [](Bytes& b) { b[FirstVertex + 5] = 0; }},
         Damage{"TrailingByte", [](Bytes& b) { b.push_back(0); }}),
@@ -145,7 +157,8 @@ TEST(StrokeFontPayload, GarbledFontsAreRefusedOrStillDrawBelowTheirTop) {
     std::uniform_int_distribution<int> byte(0, 255);
     for (int round = 0; round < 300; ++round) {
         Bytes garbled = intact;
-        for (int i = 0; i < 1 + round % 4; ++i) garbled[where(random)] = static_cast<std::uint8_t>(byte(random));
+        for (int i = 0; i < 1 + round % 4; ++i)
+            garbled[where(random)] = static_cast<std::uint8_t>(byte(random));
         const auto font = graph::ParseStrokeFont(garbled);
         if (!font) continue;
         for (Word size : {1, 4, 10}) {
@@ -178,16 +191,20 @@ TEST_P(StrokeMagnification, ScalesWidthHeightAndStrokesByTheRatio) {
     Recorder r;
     font->Draw(size, 100, 200, "AA", r);
     const int w = scaled(2 * Unit);
-    EXPECT_EQ(r.strokes, (std::vector<Stroke>{{100, 200, 100 + w, 200 + w}, {100 + w, 200, 100 + 2 * w, 200 + w}}));
-    EXPECT_EQ(r.pixels, (std::set<std::pair<int, int>>{{100 + w / 2, 200 + w / 2}, {100 + w + w / 2, 200 + w / 2}}))
+    EXPECT_EQ(r.strokes, (std::vector<Stroke>{{100, 200, 100 + w, 200 + w},
+                                              {100 + w, 200, 100 + 2 * w, 200 + w}}));
+    EXPECT_EQ(r.pixels, (std::set<std::pair<int, int>>{{100 + w / 2, 200 + w / 2},
+                                                       {100 + w + w / 2, 200 + w / 2}}))
         << "a stroke of one point is a dot";
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, StrokeMagnification,
-                         ::testing::Values(Magnification{0, 1, 1}, Magnification{1, 3, 5}, Magnification{2, 2, 3},
-                                           Magnification{3, 3, 4}, Magnification{4, 1, 1}, Magnification{5, 4, 3},
-                                           Magnification{6, 5, 3}, Magnification{7, 2, 1}, Magnification{8, 5, 2},
-                                           Magnification{9, 3, 1}, Magnification{10, 4, 1}, Magnification{11, 4, 1},
+                         ::testing::Values(Magnification{0, 1, 1}, Magnification{1, 3, 5},
+                                           Magnification{2, 2, 3}, Magnification{3, 3, 4},
+                                           Magnification{4, 1, 1}, Magnification{5, 4, 3},
+                                           Magnification{6, 5, 3}, Magnification{7, 2, 1},
+                                           Magnification{8, 5, 2}, Magnification{9, 3, 1},
+                                           Magnification{10, 4, 1}, Magnification{11, 4, 1},
                                            Magnification{20, 4, 1}, Magnification{65535, 4, 1}),
                          [](const auto& info) { return "Size" + std::to_string(info.param.size); });
 
@@ -225,7 +242,8 @@ TEST(StrokeFont, TextHangsFromItsTopAndSpansItsWidth) {
 
             Recorder capitals;
             font->Draw(size, 30, 40, "HE", capitals);
-            EXPECT_EQ(capitals.box.bottom, 40 + font->TextHeight(size) - 1) << "capitals stand on the last row";
+            EXPECT_EQ(capitals.box.bottom, 40 + font->TextHeight(size) - 1)
+                << "capitals stand on the last row";
         }
         Recorder missing;
         font->Draw(4, 0, 0, "\x01\x7F\xFF", missing);

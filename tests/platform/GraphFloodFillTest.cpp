@@ -18,8 +18,9 @@ void DrawStar(graph::GraphLibrary& g, Word colour, Integer x, Integer y, Integer
     const int s = 10 * size;
     g.MoveTo(static_cast<Integer>(x - s), y);
     g.SetColor(colour);
-    const int moves[16][2] = {{-s, -s}, {s, 0}, {0, -s}, {s, s},  {s, -s},  {0, s},  {s, 0},  {-s, s},
-                                  {s, s},   {-s, 0}, {0, s}, {-s, -s}, {-s, s}, {0, -s}, {-s, 0}, {s, -s}};
+    const int moves[16][2] = {{-s, -s}, {s, 0},  {0, -s}, {s, s},  {s, -s}, {0, s},
+                              {s, 0},   {-s, s}, {s, s},  {-s, 0}, {0, s},  {-s, -s},
+                              {-s, s},  {0, -s}, {-s, 0}, {s, -s}};
     for (const auto& m : moves) g.LineRel(static_cast<Integer>(m[0]), static_cast<Integer>(m[1]));
     g.SetFillStyle(SolidFill, colour);
     g.FloodFill(x, y, colour);
@@ -38,12 +39,17 @@ TEST_F(GraphTest, StarsFillUpToTheirOwnColour) {
         g.Line(x - 200, y, x + 200, y);
         DrawStar(g, 4, x, y, size);
         // Inside: the centre, the inner square near a corner, a sideways tip, an upward tip.
-        for (auto [px, py] : {std::pair{x, y}, {x - s + 2, y - s + 2}, {x + s + 1, y + s - 1}, {x - s + 1, y - 2 * s + 3}})
+        for (auto [px, py] : {std::pair{x, y},
+                              {x - s + 2, y - s + 2},
+                              {x + s + 1, y + s - 1},
+                              {x - s + 1, y - 2 * s + 3}})
             EXPECT_EQ(screen.Get(px, py), 4) << px << ", " << py;
         // Outside: between two tips on each side.
-        for (auto [px, py] : {std::pair{x, y - s - s / 2}, {x + s + s / 2, y}, {x - s - 2, y}, {x, y + 2 * s}})
+        for (auto [px, py] :
+             {std::pair{x, y - s - s / 2}, {x + s + s / 2, y}, {x - s - 2, y}, {x, y + 2 * s}})
             EXPECT_NE(screen.Get(px, py), 4) << px << ", " << py;
-        EXPECT_EQ(CountDrawnOutside({x - 2 * s, y - 2 * s, x + 2 * s, y + 2 * s}), 2 * (200 - 2 * s))
+        EXPECT_EQ(CountDrawnOutside({x - 2 * s, y - 2 * s, x + 2 * s, y + 2 * s}),
+                  2 * (200 - 2 * s))
             << "only the line reaches beyond the star";
     }
 

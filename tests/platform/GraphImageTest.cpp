@@ -18,7 +18,8 @@ protected:
     // A picture where every pixel differs from its neighbours.
     void Paint(const Box& box) {
         for (int y = box.y1; y <= box.y2; ++y)
-            for (int x = box.x1; x <= box.x2; ++x) g.PutPixel(x, y, static_cast<Word>((x * 7 + y * 3) % 15 + 1));
+            for (int x = box.x1; x <= box.x2; ++x)
+                g.PutPixel(x, y, static_cast<Word>((x * 7 + y * 3) % 15 + 1));
     }
 
     std::vector<std::uint8_t> Capture(const Box& b) {
@@ -69,8 +70,8 @@ TEST_F(GraphImageTest, PutImageDrawsOnlyWhereItFits) {
         int rows;  // drawn, 0 for none
     };
     const Case cases[] = {
-        {0, 0, 71},    {569, 380, 71}, {570, 380, 0}, {575, 380, 0}, {-1, 100, 0},
-        {100, -1, 0},  {100, 409, 71}, {100, 430, 50}, {100, 479, 1}, {100, 480, 0},
+        {0, 0, 71},   {569, 380, 71}, {570, 380, 0},  {575, 380, 0}, {-1, 100, 0},
+        {100, -1, 0}, {100, 409, 71}, {100, 430, 50}, {100, 479, 1}, {100, 480, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "at " << c.x << ", " << c.y);
@@ -81,7 +82,8 @@ TEST_F(GraphImageTest, PutImageDrawsOnlyWhereItFits) {
         EXPECT_EQ(CountDrawnOutside({c.x, c.y, c.x + 70, c.y + c.rows - 1}), 0);
         if (c.rows > 0) {
             EXPECT_EQ(screen.Get(c.x, c.y), (70 * 7 + 400 * 3) % 15 + 1);
-            EXPECT_EQ(screen.Get(c.x + 70, c.y + c.rows - 1), (140 * 7 + (400 + c.rows - 1) * 3) % 15 + 1);
+            EXPECT_EQ(screen.Get(c.x + 70, c.y + c.rows - 1),
+                      (140 * 7 + (400 + c.rows - 1) * 3) % 15 + 1);
         } else {
             EXPECT_EQ(CountNonZero(), 0);
         }

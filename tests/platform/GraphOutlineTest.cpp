@@ -25,18 +25,23 @@ TEST_F(GraphTest, ClosedOutlinesHoldAFillIn) {
         int a, b;
         bool circle;
     };
-    const Shape shapes[] = {{25, 3, false}, {10, 3, false}, {20, 15, false}, {3, 25, false}, {40, 2, false},
-                            {200, 150, false}, {1, 1, true}, {3, 3, true}, {10, 10, true}, {150, 150, true}};
+    const Shape shapes[] = {{25, 3, false}, {10, 3, false},    {20, 15, false}, {3, 25, false},
+                            {40, 2, false}, {200, 150, false}, {1, 1, true},    {3, 3, true},
+                            {10, 10, true}, {150, 150, true}};
     const int cx = 320, cy = 240;
     for (const Shape& s : shapes) {
         SCOPED_TRACE(testing::Message() << "half-width " << s.a << ", half-height " << s.b);
         g.ClearViewPort();
         host.ForgetCharges();
         g.SetColor(Outline);
-        if (s.circle) g.Circle(cx, cy, s.a);
-        else g.Ellipse(cx, cy, 0, 360, s.a, s.b);
-        EXPECT_EQ(host.Charged(DrawCost::LinePixels), static_cast<std::uint64_t>(CountColour(Outline)));
-        for (auto [x, y] : {std::pair{cx - s.a, cy}, {cx + s.a, cy}, {cx, cy - s.b}, {cx, cy + s.b}})
+        if (s.circle)
+            g.Circle(cx, cy, s.a);
+        else
+            g.Ellipse(cx, cy, 0, 360, s.a, s.b);
+        EXPECT_EQ(host.Charged(DrawCost::LinePixels),
+                  static_cast<std::uint64_t>(CountColour(Outline)));
+        for (auto [x, y] :
+             {std::pair{cx - s.a, cy}, {cx + s.a, cy}, {cx, cy - s.b}, {cx, cy + s.b}})
             EXPECT_EQ(screen.Get(x, y), Outline) << x << ", " << y;
 
         g.SetFillStyle(SolidFill, Inside);
@@ -80,7 +85,8 @@ TEST_F(GraphTest, ArcsRunBetweenTheirEndPoints) {
 
 TEST_F(GraphTest, LinesCoverTheSamePixelsEitherWayAndLineRelMoves) {
     Open();
-    const int lines[][4] = {{10, 10, 60, 11}, {100, 100, 105, 116}, {5, 300, 200, 250}, {300, 5, 301, 200}};
+    const int lines[][4] = {
+        {10, 10, 60, 11}, {100, 100, 105, 116}, {5, 300, 200, 250}, {300, 5, 301, 200}};
     for (const auto& l : lines) {
         g.ClearViewPort();
         g.SetColor(2);
@@ -109,7 +115,8 @@ TEST_F(GraphTest, RectanglePlotsItsFrameOnce) {
     g.Rectangle(110, 465, 100, 450);  // corners in either order
     EXPECT_EQ(host.Charged(DrawCost::LinePixels), 2u * 11 + 2u * 14);
     EXPECT_EQ(CountColour(2), 2 * 11 + 2 * 14);
-    for (auto [x, y] : {std::pair{100, 450}, {110, 450}, {100, 465}, {110, 465}}) EXPECT_EQ(screen.Get(x, y), 2);
+    for (auto [x, y] : {std::pair{100, 450}, {110, 450}, {100, 465}, {110, 465}})
+        EXPECT_EQ(screen.Get(x, y), 2);
     EXPECT_EQ(screen.Get(105, 457), 0);
 }
 
@@ -146,20 +153,20 @@ TEST_F(GraphTest, BarIsCutAtTheScreenEdges) {
         Box drawn;  // x1 > x2 when nothing lies on the screen
     };
     const Case cases[] = {
-        {{0, 454, 640, 480}, {0, 454, 639, 479}},
-        {{-5, -5, 3, 3}, {0, 0, 3, 3}},
-        {{400, 454, 640, 480}, {400, 454, 639, 479}},
-        {{50, 60, 40, 55}, {40, 55, 50, 60}},
-        {{10, 10, 10, 10}, {10, 10, 10, 10}},
-        {{700, 10, 800, 20}, {1, 0, 0, 0}},
+        {{0, 454, 640, 480}, {0, 454, 639, 479}},     {{-5, -5, 3, 3}, {0, 0, 3, 3}},
+        {{400, 454, 640, 480}, {400, 454, 639, 479}}, {{50, 60, 40, 55}, {40, 55, 50, 60}},
+        {{10, 10, 10, 10}, {10, 10, 10, 10}},         {{700, 10, 800, 20}, {1, 0, 0, 0}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.asked.x1 << "," << c.asked.y1 << " " << c.asked.x2 << "," << c.asked.y2);
+        SCOPED_TRACE(testing::Message()
+                     << c.asked.x1 << "," << c.asked.y1 << " " << c.asked.x2 << "," << c.asked.y2);
         g.ClearViewPort();
         host.ForgetCharges();
         g.SetFillStyle(SolidFill, 1);
         g.Bar(c.asked.x1, c.asked.y1, c.asked.x2, c.asked.y2);
-        const int area = c.drawn.x1 > c.drawn.x2 ? 0 : (c.drawn.x2 - c.drawn.x1 + 1) * (c.drawn.y2 - c.drawn.y1 + 1);
+        const int area = c.drawn.x1 > c.drawn.x2
+                             ? 0
+                             : (c.drawn.x2 - c.drawn.x1 + 1) * (c.drawn.y2 - c.drawn.y1 + 1);
         EXPECT_EQ(CountColour(1), area);
         EXPECT_EQ(host.Charged(DrawCost::SolidPixels), static_cast<std::uint64_t>(area));
         if (area > 0) {

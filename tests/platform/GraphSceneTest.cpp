@@ -13,8 +13,8 @@ using graphtest::Box;
 using graphtest::GraphTest;
 
 constexpr int HeliX = 160, HeliY = 100;
-constexpr std::uint8_t Background = 0, Blue = 1, Cyan = 3, Red = 4, Brown = 6, LightBlue = 9, LightCyan = 11,
-                       LightRed = 12, Yellow = 14, White = 15;
+constexpr std::uint8_t Background = 0, Blue = 1, Cyan = 3, Red = 4, Brown = 6, LightBlue = 9,
+                       LightCyan = 11, LightRed = 12, Yellow = 14, White = 15;
 
 class GraphSceneTest : public GraphTest {
 protected:
@@ -143,39 +143,56 @@ protected:
                 ++seen[v];
                 bool inside = false;
                 for (const Box& b : areas.at(v)) inside = inside || b.Holds(x, y);
-                EXPECT_TRUE(inside) << "colour " << int(v) << " leaked to image (" << x << ", " << y << ")";
+                EXPECT_TRUE(inside)
+                    << "colour " << int(v) << " leaked to image (" << x << ", " << y << ")";
                 if (!inside) return;
             }
-        for (const auto& [colour, boxes] : areas) EXPECT_GT(seen[colour], 0) << "colour " << int(colour);
+        for (const auto& [colour, boxes] : areas)
+            EXPECT_GT(seen[colour], 0) << "colour " << int(colour);
     }
 };
 
 const Box HeliImage{0, 0, 209, 152};
-const Box Body{104, 65, 144, 95}, Cockpit{132, 66, 143, 79}, Boom{53, 77, 103, 84}, Fin{54, 61, 69, 78};
+const Box Body{104, 65, 144, 95}, Cockpit{132, 66, 143, 79}, Boom{53, 77, 103, 84},
+    Fin{54, 61, 69, 78};
 const Box Wheels{104, 94, 144, 100};
 
 TEST_F(GraphSceneTest, HelicopterFramesComeOutAsLaidOut) {
     ASSERT_EQ(frameA.size(), frameB.size());
     for (const auto* frame : {&frameA, &frameB}) {
         Show(*frame);
-        ExpectSpots({{124, 80, Yellow}, {103, 80, Yellow}, {132, 76, LightCyan}, {59, 72, Brown},
-                     {114, 97, Blue}, {134, 97, Blue}, {124, 60, Blue}, {0, 0, Background}, {209, 152, Background}});
+        ExpectSpots({{124, 80, Yellow},
+                     {103, 80, Yellow},
+                     {132, 76, LightCyan},
+                     {59, 72, Brown},
+                     {114, 97, Blue},
+                     {134, 97, Blue},
+                     {124, 60, Blue},
+                     {0, 0, Background},
+                     {209, 152, Background}});
     }
-    const std::map<std::uint8_t, std::vector<Box>> body = {
-        {Yellow, {Body, Boom}}, {LightCyan, {Cockpit}}, {Brown, {Fin}}, {Blue, {{53, 52, 174, 100}}}};
+    const std::map<std::uint8_t, std::vector<Box>> body = {{Yellow, {Body, Boom}},
+                                                           {LightCyan, {Cockpit}},
+                                                           {Brown, {Fin}},
+                                                           {Blue, {{53, 52, 174, 100}}}};
 
     Show(frameA);
     auto areas = body;
     areas[LightBlue] = {{74, 52, 174, 58}};
     ExpectColoursWithin(areas, HeliImage);
-    ExpectSpots({{99, 55, LightBlue}, {149, 55, LightBlue}, {76, 55, LightBlue}, {172, 55, LightBlue}});
+    ExpectSpots(
+        {{99, 55, LightBlue}, {149, 55, LightBlue}, {76, 55, LightBlue}, {172, 55, LightBlue}});
 
     Show(frameB);
     areas = body;
     areas[LightBlue] = {{104, 52, 144, 58}};
     areas[Cyan] = {{74, 50, 123, 60}, {125, 50, 174, 60}};
     ExpectColoursWithin(areas, HeliImage);
-    ExpectSpots({{114, 55, LightBlue}, {134, 55, LightBlue}, {90, 55, Cyan}, {160, 55, Cyan}, {124, 55, Blue},
+    ExpectSpots({{114, 55, LightBlue},
+                 {134, 55, LightBlue},
+                 {90, 55, Cyan},
+                 {160, 55, Cyan},
+                 {124, 55, Blue},
                  {124, 50, Background}});
 }
 
@@ -187,9 +204,20 @@ TEST_F(GraphSceneTest, CannonComesOutAsLaidOut) {
                          {White, {{25, 50, 45, 65}, {20, 30, 20, 30}, {50, 30, 50, 30}}},
                          {Blue, {{10, 0, 60, 70}}}},
                         image);
-    ExpectSpots({{35, 10, LightRed}, {35, 25, LightRed}, {15, 45, LightRed}, {55, 45, LightRed}, {35, 65, LightRed},
-                 {35, 35, Red}, {27, 57, White}, {42, 57, White}, {20, 30, White}, {50, 30, White},
-                 {19, 30, Blue}, {21, 30, Blue}, {12, 22, Background}, {58, 68, Background}});
+    ExpectSpots({{35, 10, LightRed},
+                 {35, 25, LightRed},
+                 {15, 45, LightRed},
+                 {55, 45, LightRed},
+                 {35, 65, LightRed},
+                 {35, 35, Red},
+                 {27, 57, White},
+                 {42, 57, White},
+                 {20, 30, White},
+                 {50, 30, White},
+                 {19, 30, Blue},
+                 {21, 30, Blue},
+                 {12, 22, Background},
+                 {58, 68, Background}});
     EXPECT_EQ(CountColour(Yellow), 0);
     for (int y = 0; y <= 70; ++y)
         for (int x : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70})
@@ -200,7 +228,8 @@ TEST_F(GraphSceneTest, AfterTheSceneOnlyTheCannonStandsOnThePlayArea) {
     EXPECT_EQ(screen.BackgroundColour(), Cyan);
     const Box cannonOnScreen{70, 380, 140, 450};
     int stray = 0;
-    ForEachDrawn([&](int x, int y, std::uint8_t v) { stray += v != Cyan && !cannonOnScreen.Holds(x, y); });
+    ForEachDrawn(
+        [&](int x, int y, std::uint8_t v) { stray += v != Cyan && !cannonOnScreen.Holds(x, y); });
     EXPECT_EQ(stray, 0) << "pixels neither cyan nor the cannon's";
     EXPECT_EQ(screen.Get(105, 385), LightRed);
     EXPECT_EQ(screen.Get(105, 415), Red);

@@ -19,8 +19,11 @@ struct LinkedDriver {
     std::uint8_t* block;
 };
 
-const LinkedDriver LinkedDrivers[] = {
-    {"CGA", LinkedCGA}, {"EGAVGA", LinkedEGAVGA}, {"HERC", LinkedHERC}, {"ATT", LinkedATT}, {"PC3270", LinkedPC3270}};
+const LinkedDriver LinkedDrivers[] = {{"CGA", LinkedCGA},
+                                      {"EGAVGA", LinkedEGAVGA},
+                                      {"HERC", LinkedHERC},
+                                      {"ATT", LinkedATT},
+                                      {"PC3270", LinkedPC3270}};
 
 TEST_F(GraphTest, EveryLinkedDriverPassesItsChecksAndRegisters) {
     for (const LinkedDriver& d : LinkedDrivers) {
@@ -41,10 +44,17 @@ TEST_F(GraphTest, DamagedDriverBlockIsRefusedWithInvalidDriver) {
         std::uint8_t flip;
     };
     const Damage damages[] = {
-        {"magic", 0, 0x01},          {"kind", 6, 0x02},           {"version", 7, 0x01},
-        {"name", 9, 0x01},           {"name padding", 14, 0x20},  {"length low", 16, 0x01},
-        {"length high", 19, 0x80},   {"checksum", 22, 0x10},      {"mode count", 24, 0x01},
-        {"mode width", 27, 0x04},    {"last payload byte", 24 + 6 * 7, 0x01},
+        {"magic", 0, 0x01},
+        {"kind", 6, 0x02},
+        {"version", 7, 0x01},
+        {"name", 9, 0x01},
+        {"name padding", 14, 0x20},
+        {"length low", 16, 0x01},
+        {"length high", 19, 0x80},
+        {"checksum", 22, 0x10},
+        {"mode count", 24, 0x01},
+        {"mode width", 27, 0x04},
+        {"last payload byte", 24 + 6 * 7, 0x01},
     };
     for (const Damage& d : damages) {
         SCOPED_TRACE(d.what);
@@ -66,7 +76,8 @@ TEST_F(GraphTest, BlocksOfTheWrongKindOrNameAreRefused) {
     const auto misnamedDriver = graph::MakeLinked(LinkedKind::Driver, "HERC", vgaTable);
 
     EXPECT_EQ(g.RegisterBGIdriver(font.data()), grInvalidDriver);
-    EXPECT_EQ(g.RegisterBGIdriver(misnamedDriver.data()), grInvalidDriver) << "a block serves its own adapters";
+    EXPECT_EQ(g.RegisterBGIdriver(misnamedDriver.data()), grInvalidDriver)
+        << "a block serves its own adapters";
     EXPECT_EQ(g.RegisterBGIdriver(nullptr), grInvalidDriver);
     EXPECT_EQ(g.RegisterBGIfont(LinkedEGAVGA), grInvalidFont);
     EXPECT_EQ(g.RegisterBGIfont(unknownFont.data()), grInvalidFont);
@@ -110,18 +121,60 @@ TEST_F(GraphTest, InitGraphOutcomes) {
     };
     const Case cases[] = {
         {"detect on VGA", true, {LinkedCGA, LinkedEGAVGA}, Detect, 0, grOk, VGA, VGAHi, "No error"},
-        {"no display", false, {LinkedEGAVGA}, Detect, 0, grNotDetected, grNotDetected, 0,
+        {"no display",
+         false,
+         {LinkedEGAVGA},
+         Detect,
+         0,
+         grNotDetected,
+         grNotDetected,
+         0,
          "Graphics hardware not detected"},
-        {"driver not registered", true, {LinkedCGA}, Detect, 0, grFileNotFound, grFileNotFound, 0,
+        {"driver not registered",
+         true,
+         {LinkedCGA},
+         Detect,
+         0,
+         grFileNotFound,
+         grFileNotFound,
+         0,
          "Device driver file not found (EGAVGA.BGI)"},
         {"VGA asked for", true, {LinkedEGAVGA}, VGA, VGAHi, grOk, VGA, VGAHi, "No error"},
-        {"a smaller VGA mode", true, {LinkedEGAVGA}, VGA, VGAMed, grInvalidMode, grInvalidMode, VGAMed,
+        {"a smaller VGA mode",
+         true,
+         {LinkedEGAVGA},
+         VGA,
+         VGAMed,
+         grInvalidMode,
+         grInvalidMode,
+         VGAMed,
          "Invalid graphics mode for selected driver"},
-        {"CGA not registered", true, {LinkedEGAVGA}, CGA, 0, grFileNotFound, grFileNotFound, 0,
+        {"CGA not registered",
+         true,
+         {LinkedEGAVGA},
+         CGA,
+         0,
+         grFileNotFound,
+         grFileNotFound,
+         0,
          "Device driver file not found (CGA.BGI)"},
-        {"Hercules on this VGA", true, {LinkedHERC}, HercMono, 0, grInvalidMode, grInvalidMode, 0,
+        {"Hercules on this VGA",
+         true,
+         {LinkedHERC},
+         HercMono,
+         0,
+         grInvalidMode,
+         grInvalidMode,
+         0,
          "Invalid graphics mode for selected driver"},
-        {"no such driver", true, {LinkedEGAVGA}, 42, 0, grInvalidDriver, grInvalidDriver, 0,
+        {"no such driver",
+         true,
+         {LinkedEGAVGA},
+         42,
+         0,
+         grInvalidDriver,
+         grInvalidDriver,
+         0,
          "Invalid device driver file ()"},
     };
     for (const Case& c : cases) {
@@ -149,7 +202,7 @@ TEST_F(GraphTest, InitGraphClearsTheScreenAndSetsTheDefaults) {
     EXPECT_EQ(CountNonZero(), 0);
     EXPECT_EQ(screen.BackgroundColour(), 0);
 
-    g.LineRel(3, 0);  // from (0, 0) in colour 15
+    g.LineRel(3, 0);        // from (0, 0) in colour 15
     g.Bar(10, 10, 11, 11);  // solid white
     EXPECT_EQ(screen.Get(0, 0), 15);
     EXPECT_EQ(screen.Get(3, 0), 15);
@@ -192,7 +245,8 @@ TEST_F(GraphTest, ErrorMessagesNameTheFileLastSought) {
     EXPECT_EQ(g.GraphErrorMsg(grInvalidFont), "Invalid font file (EGAVGA.BGI)");
 }
 
-// Every drawing, colour and text call before InitGraph halts with the guard's line and draws nothing.
+// Every drawing, colour and text call before InitGraph halts with the guard's line and draws
+// nothing.
 TEST_F(GraphTest, DrawingBeforeInitGraphHalts) {
     std::uint8_t image[64] = {};
     const std::pair<const char*, std::function<void()>> calls[] = {

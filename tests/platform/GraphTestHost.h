@@ -37,7 +37,9 @@ public:
         return vga;
     }
     [[noreturn]] void Fatal(const std::string& line) override { throw FatalHalt{line}; }
-    void Charge(graph::DrawCost kind, std::uint32_t count) override { charged[static_cast<int>(kind)] += count; }
+    void Charge(graph::DrawCost kind, std::uint32_t count) override {
+        charged[static_cast<int>(kind)] += count;
+    }
 
     std::uint64_t Charged(graph::DrawCost kind) const { return charged[static_cast<int>(kind)]; }
     void ForgetCharges() { charged.fill(0); }

@@ -19,7 +19,8 @@ TEST_F(GraphTextTest, DefaultFontDrawsInItsCellsScaled) {
     struct Case {
         Word asked, cell;
     };
-    for (const Case& c : {Case{1, 8}, Case{2, 16}, Case{3, 24}, Case{10, 80}, Case{20, 80}, Case{0, 8}}) {
+    for (const Case& c :
+         {Case{1, 8}, Case{2, 16}, Case{3, 24}, Case{10, 80}, Case{20, 80}, Case{0, 8}}) {
         SCOPED_TRACE(testing::Message() << "size " << c.asked);
         g.ClearViewPort();
         host.ForgetCharges();
@@ -36,7 +37,8 @@ TEST_F(GraphTextTest, DefaultFontDrawsInItsCellsScaled) {
 TEST_F(GraphTextTest, FontNeverRegisteredFallsBackToTheDefaultFont) {
     g.SetTextStyle(DefaultFont, HorizDir, 2);
     g.OutTextXY(10, 10, "LASERS");
-    const std::array<std::uint8_t, Framebuffer::Width * Framebuffer::Height> expected = screen.Pixels();
+    const std::array<std::uint8_t, Framebuffer::Width* Framebuffer::Height> expected =
+        screen.Pixels();
     g.ClearViewPort();
     g.SetTextStyle(TriplexFont, HorizDir, 2);
     EXPECT_EQ(g.GraphResult(), grFontNotFound);

@@ -134,19 +134,21 @@ TEST_P(BiosKeys, TranslateThroughTheUsLayout) {
 
 INSTANTIATE_TEST_SUITE_P(
     Layout, BiosKeys,
-    ::testing::Values(
-        BiosCase{"Letter", {0x1E, 0x9E}, {{'a', 0x1E}}},
-        BiosCase{"ShiftedLetter", {0x2A, 0x1E, 0x9E, 0xAA}, {{'A', 0x1E}}},
-        BiosCase{"PipeIsShiftBackslash", {0x2A, 0x2B, 0xAB, 0xAA}, {{'|', 0x2B}}},
-        BiosCase{"Backslash", {0x2B, 0xAB}, {{'\\', 0x2B}}},
-        BiosCase{"CursorArrowHasNoCharacter", {0xE0, 0x4B, 0xE0, 0xCB}, {{0, 0x4B}}},
-        BiosCase{"KeypadArrowHasNoCharacter", {0x4D, 0xCD}, {{0, 0x4D}}},
-        BiosCase{"SpaceAndEsc", {0x39, 0xB9, 0x01, 0x81}, {{' ', 0x39}, {27, 0x01}}},
-        BiosCase{"FunctionKey", {0x3B, 0xBB}, {{0, 0x3B}}},
-        BiosCase{"CtrlLetter", {0x1D, 0x2E, 0xAE, 0x9D}, {{3, 0x2E}}},
-        BiosCase{"RepeatedMakeIsTypedAgain", {0x1E, 0x1E, 0x1E, 0x9E}, {{'a', 0x1E}, {'a', 0x1E}, {'a', 0x1E}}},
-        BiosCase{"ReleasedShiftNoLongerShifts", {0x2A, 0xAA, 0x1E}, {{'a', 0x1E}}},
-        BiosCase{"FakeShiftOfCursorBlockIsIgnored", {0xE0, 0x2A, 0x1E}, {{'a', 0x1E}}}),
+    ::testing::Values(BiosCase{"Letter", {0x1E, 0x9E}, {{'a', 0x1E}}},
+                      BiosCase{"ShiftedLetter", {0x2A, 0x1E, 0x9E, 0xAA}, {{'A', 0x1E}}},
+                      BiosCase{"PipeIsShiftBackslash", {0x2A, 0x2B, 0xAB, 0xAA}, {{'|', 0x2B}}},
+                      BiosCase{"Backslash", {0x2B, 0xAB}, {{'\\', 0x2B}}},
+                      BiosCase{"CursorArrowHasNoCharacter", {0xE0, 0x4B, 0xE0, 0xCB}, {{0, 0x4B}}},
+                      BiosCase{"KeypadArrowHasNoCharacter", {0x4D, 0xCD}, {{0, 0x4D}}},
+                      BiosCase{"SpaceAndEsc", {0x39, 0xB9, 0x01, 0x81}, {{' ', 0x39}, {27, 0x01}}},
+                      BiosCase{"FunctionKey", {0x3B, 0xBB}, {{0, 0x3B}}},
+                      BiosCase{"CtrlLetter", {0x1D, 0x2E, 0xAE, 0x9D}, {{3, 0x2E}}},
+                      BiosCase{"RepeatedMakeIsTypedAgain",
+                               {0x1E, 0x1E, 0x1E, 0x9E},
+                               {{'a', 0x1E}, {'a', 0x1E}, {'a', 0x1E}}},
+                      BiosCase{"ReleasedShiftNoLongerShifts", {0x2A, 0xAA, 0x1E}, {{'a', 0x1E}}},
+                      BiosCase{
+                          "FakeShiftOfCursorBlockIsIgnored", {0xE0, 0x2A, 0x1E}, {{'a', 0x1E}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BiosBuffer, HoldsFifteenKeysAndDropsTheRest) {

@@ -19,7 +19,8 @@ bool IsRunErrorLine(const std::string& text, int code) {
     if (text.size() != head.size() + 9 + 2 || text.compare(0, head.size(), head) != 0) return false;
     std::string place = text.substr(head.size(), 9);
     for (int i = 0; i < 9; ++i) {
-        bool hex = std::isdigit(static_cast<unsigned char>(place[i])) || (place[i] >= 'A' && place[i] <= 'F');
+        bool hex = std::isdigit(static_cast<unsigned char>(place[i])) ||
+                   (place[i] >= 'A' && place[i] <= 'F');
         if (i == 4 ? place[i] != ':' : !hex) return false;
     }
     return text.substr(head.size() + 9) == ".\n";
@@ -147,23 +148,22 @@ TEST_P(Halts, EndTheProgramWithTheirCodeAndLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     RunTime, Halts,
-    ::testing::Values(
-        HaltCase{"Halt", [] { Halt(3); }, 3, ""},
-        HaltCase{"HeapExhausted",
-                 [] {
-                     for (;;) GetMem(60000);
-                 },
-                 203, nullptr},
-        HaltCase{"RunErrorDivision", [] { RunError(200); }, 200, nullptr},
-        HaltCase{"RealOutOfIntegerRange", [] { Trunc(3e9); }, 207, nullptr},
-        HaltCase{"TextBeforeHalt",
-                 [] {
-                     Write("LASERS LEFT:");
-                     WriteLn(IntToStr(-30));
-                     WriteLn(IntToStr(0));
-                     Halt(0);
-                 },
-                 0, "LASERS LEFT:-30\n0\n"}),
+    ::testing::Values(HaltCase{"Halt", [] { Halt(3); }, 3, ""},
+                      HaltCase{"HeapExhausted",
+                               [] {
+                                   for (;;) GetMem(60000);
+                               },
+                               203, nullptr},
+                      HaltCase{"RunErrorDivision", [] { RunError(200); }, 200, nullptr},
+                      HaltCase{"RealOutOfIntegerRange", [] { Trunc(3e9); }, 207, nullptr},
+                      HaltCase{"TextBeforeHalt",
+                               [] {
+                                   Write("LASERS LEFT:");
+                                   WriteLn(IntToStr(-30));
+                                   WriteLn(IntToStr(0));
+                                   Halt(0);
+                               },
+                               0, "LASERS LEFT:-30\n0\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Console, AFailedWriteEndsWithItsInputOutputError) {

@@ -89,7 +89,8 @@ double StrayPower(const std::vector<float>& s, double hz) {
     for (std::size_t i = 0; i < N; ++i) {
         // Blackman-Harris: its leakage stays far below what is measured.
         double a = 2 * std::numbers::pi * static_cast<double>(i) / N;
-        double window = 0.35875 - 0.48829 * std::cos(a) + 0.14128 * std::cos(2 * a) - 0.01168 * std::cos(3 * a);
+        double window =
+            0.35875 - 0.48829 * std::cos(a) + 0.14128 * std::cos(2 * a) - 0.01168 * std::cos(3 * a);
         x[i] = s[i + Rate / 10] * window;
     }
     // Iterative radix-2 FFT.
@@ -128,7 +129,8 @@ TEST(ToneSpectrum, HighToneHasNoAliasesInTheAudibleBand) {
 }
 
 TEST(ToneLevel, StaysWellBelowFullScaleAndSilenceIsZero) {
-    std::vector<float> s = RenderOffline({Tone(Ms(10), 40), Tone(Ms(300), 1535), Off(Ms(600))}, Ms(900));
+    std::vector<float> s =
+        RenderOffline({Tone(Ms(10), 40), Tone(Ms(300), 1535), Off(Ms(600))}, Ms(900));
     float peak = 0;
     for (float v : s) peak = std::max(peak, std::abs(v));
     EXPECT_GT(peak, 0.2f);

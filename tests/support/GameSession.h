@@ -27,9 +27,9 @@ inline std::vector<HeardTone> SpeakerTones(const std::vector<SoundEvent>& events
     std::vector<HeardTone> tones;
     for (const SoundEvent& e : events) {
         if (e.time < from) continue;
-        if (!tones.empty() && tones.back().length == 0) tones.back().length = e.time - tones.back().start;
-        if (e.kind == SoundEvent::Kind::SpeakerTone)
-            tones.push_back({e.divisor, e.time, 0});
+        if (!tones.empty() && tones.back().length == 0)
+            tones.back().length = e.time - tones.back().start;
+        if (e.kind == SoundEvent::Kind::SpeakerTone) tones.push_back({e.divisor, e.time, 0});
     }
     return tones;
 }
@@ -55,7 +55,8 @@ public:
     }
     // Runs until the speaker starts the tone of `hz`.
     bool UntilTone(Word hz, Micros limit = GameLimit) {
-        return RunUntil([this, hz] { return sim.Pc().PcSpeaker().Divisor() == DivisorOf(hz); }, limit);
+        return RunUntil([this, hz] { return sim.Pc().PcSpeaker().Divisor() == DivisorOf(hz); },
+                        limit);
     }
     // Holds the space bar long enough for one turn to see it, and lets go before the next.
     void FireOnce() { sim.Tap(keys::Space, sim.Now() + Ms(10), Ms(300)); }
@@ -80,7 +81,8 @@ public:
 // Brings up the graphics as the start-up does, without the title, for tests of single routines.
 inline void GraphicsUp() {
     ClearGlobals();
-    for (const void* d : {LinkedCGA, LinkedEGAVGA, LinkedHERC, LinkedATT, LinkedPC3270}) RegisterBGIdriver(d);
+    for (const void* d : {LinkedCGA, LinkedEGAVGA, LinkedHERC, LinkedATT, LinkedPC3270})
+        RegisterBGIdriver(d);
     for (const void* f : {LinkedGOTH, LinkedSANS, LinkedLITT, LinkedTRIP}) RegisterBGIfont(f);
     InitGraph(GraphDriver, GraphMode, "");
 }

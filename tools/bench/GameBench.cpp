@@ -34,11 +34,13 @@ void CompleteGame(benchmark::State& state) {
         sim.Release(keys::Space, sim.Now() + Ms(10));
         sim.RunUntil([&] { return sim.Pc().WaitingForKey(); }, Limit);
         virtualSeconds += static_cast<double>(sim.Now()) / static_cast<double>(MicrosPerSecond);
-        realSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        realSeconds +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     }
     state.counters["times_real_time"] = virtualSeconds / realSeconds;
     state.counters["virtual_s_per_game"] = virtualSeconds / static_cast<double>(state.iterations());
-    state.counters["hits_per_game"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
+    state.counters["hits_per_game"] =
+        static_cast<double>(hits) / static_cast<double>(state.iterations());
 }
 
 BENCHMARK(CompleteGame)->Arg(1)->Arg(0)->ArgName("period_drawing")->Unit(benchmark::kMillisecond);

@@ -38,8 +38,10 @@ fontgen::Scale ParseScale(const std::string& text) {
     return {static_cast<unsigned>(num), static_cast<unsigned>(den)};
 }
 
-std::vector<std::uint8_t> LinkedBlock(const std::string& name, const std::vector<std::uint8_t>& payload) {
-    if (name.empty() || name.size() > graph::LinkedNameSize) throw std::runtime_error("bad block name: " + name);
+std::vector<std::uint8_t> LinkedBlock(const std::string& name,
+                                      const std::vector<std::uint8_t>& payload) {
+    if (name.empty() || name.size() > graph::LinkedNameSize)
+        throw std::runtime_error("bad block name: " + name);
     const auto header = graph::LinkedHeader(graph::LinkedKind::Font, name, payload);
     std::vector<std::uint8_t> block(header.begin(), header.end());
     block.insert(block.end(), payload.begin(), payload.end());
@@ -51,12 +53,14 @@ std::vector<std::uint8_t> FontBlock(const FontRequest& font) {
     if (!in) throw std::runtime_error("cannot open " + font.file);
     std::vector<fontgen::JhfGlyph> glyphs = fontgen::ReadJhf(in);
     const std::size_t wanted = LastCode - FirstCode + 1;
-    if (glyphs.size() < wanted) throw std::runtime_error(font.file + ": fewer glyphs than characters");
+    if (glyphs.size() < wanted)
+        throw std::runtime_error(font.file + ": fewer glyphs than characters");
     glyphs.resize(wanted);
     return LinkedBlock(font.name, fontgen::StrokePayload(glyphs, FirstCode, font.scale));
 }
 
-void WriteArray(std::ostream& out, const FontRequest& font, const std::vector<std::uint8_t>& block) {
+void WriteArray(std::ostream& out, const FontRequest& font,
+                const std::vector<std::uint8_t>& block) {
     out << "\n// " << font.name << ": " << font.file << ", " << font.scale.numerator << "/"
         << font.scale.denominator << " pixels per font unit at normal size\n";
     out << "std::uint8_t Linked" << font.name << "[] = {";

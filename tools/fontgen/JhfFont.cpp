@@ -23,11 +23,13 @@ int Field(const std::string& text, std::size_t pos, std::size_t width, std::size
     for (std::size_t i = pos; i < pos + width; ++i) {
         const char c = text[i];
         if (c == ' ' && !digits) continue;
-        if (c < '0' || c > '9') throw std::runtime_error("record " + std::to_string(record) + ": bad number field");
+        if (c < '0' || c > '9')
+            throw std::runtime_error("record " + std::to_string(record) + ": bad number field");
         value = value * 10 + (c - '0');
         digits = true;
     }
-    if (!digits) throw std::runtime_error("record " + std::to_string(record) + ": empty number field");
+    if (!digits)
+        throw std::runtime_error("record " + std::to_string(record) + ": empty number field");
     return value;
 }
 
@@ -49,7 +51,8 @@ std::vector<JhfGlyph> ReadJhf(std::istream& in) {
         Field(text, pos, NumberWidth, record);
         const int count = Field(text, pos + NumberWidth, CountWidth, record);
         pos += NumberWidth + CountWidth;
-        if (count < 1) throw std::runtime_error("record " + std::to_string(record) + ": no bearings");
+        if (count < 1)
+            throw std::runtime_error("record " + std::to_string(record) + ": no bearings");
         if (text.size() - pos < 2 * static_cast<std::size_t>(count))
             throw std::runtime_error("record " + std::to_string(record) + ": truncated vertices");
 
@@ -62,7 +65,8 @@ std::vector<JhfGlyph> ReadJhf(std::istream& in) {
                 glyph.left = cx - Origin;
                 glyph.right = cy - Origin;
             } else if (cx == PenUpX) {
-                if (cy != Origin) throw std::runtime_error("record " + std::to_string(record) + ": bad pen lift");
+                if (cy != Origin)
+                    throw std::runtime_error("record " + std::to_string(record) + ": bad pen lift");
                 glyph.vertices.push_back({0, 0, true});
             } else {
                 glyph.vertices.push_back({cx - Origin, cy - Origin, false});

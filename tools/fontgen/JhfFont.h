@@ -14,7 +14,7 @@ struct JhfVertex {
 };
 
 struct JhfGlyph {
-    int left = 0;   // bearings: the glyph spans left..right about its centre
+    int left = 0;  // bearings: the glyph spans left..right about its centre
     int right = 0;
     std::vector<JhfVertex> vertices;
 };

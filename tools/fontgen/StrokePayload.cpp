@@ -14,7 +14,8 @@ namespace {
 constexpr int HersheyBaseline = 9;
 
 void Put16(std::vector<std::uint8_t>& out, std::size_t at, unsigned value) {
-    if (value > std::numeric_limits<std::uint16_t>::max()) throw std::runtime_error("value too large for the font");
+    if (value > std::numeric_limits<std::uint16_t>::max())
+        throw std::runtime_error("value too large for the font");
     out[at] = static_cast<std::uint8_t>(value & 0xFF);
     out[at + 1] = static_cast<std::uint8_t>(value >> 8);
 }
@@ -27,7 +28,8 @@ std::uint8_t Signed8(int value) {
 
 }  // namespace
 
-std::vector<std::uint8_t> StrokePayload(const std::vector<JhfGlyph>& glyphs, unsigned firstCode, Scale scale) {
+std::vector<std::uint8_t> StrokePayload(const std::vector<JhfGlyph>& glyphs, unsigned firstCode,
+                                        Scale scale) {
     if (glyphs.empty() || firstCode + glyphs.size() > graph::StrokeCodeRange)
         throw std::runtime_error("glyphs outside the character codes");
     if (scale.numerator == 0 || scale.denominator == 0) throw std::runtime_error("zero scale");

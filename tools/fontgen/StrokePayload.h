@@ -8,12 +8,13 @@
 namespace fontgen {
 
 struct Scale {
-    unsigned numerator;    // pixels per font unit at normal size
+    unsigned numerator;  // pixels per font unit at normal size
     unsigned denominator;
 };
 
 // `glyphs` are the characters from `firstCode` on. Throws std::runtime_error when they do not fit
 // the format.
-std::vector<std::uint8_t> StrokePayload(const std::vector<JhfGlyph>& glyphs, unsigned firstCode, Scale scale);
+std::vector<std::uint8_t> StrokePayload(const std::vector<JhfGlyph>& glyphs, unsigned firstCode,
+                                        Scale scale);
 
 }  // namespace fontgen

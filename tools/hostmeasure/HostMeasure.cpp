@@ -26,7 +26,7 @@ std::vector<double> latenessMs;
 constexpr Word PauseUnits[] = {5, 1, 2, 5, 3, 12};  // of 25 ms, as the game's Pause hands them on
 constexpr Word PauseUnitMs = 25;
 constexpr int SettleMs = 200;
-constexpr int AudioSettleMs = 1500;  // the device's rate is measured over its first second
+constexpr int AudioSettleMs = 1500;           // the device's rate is measured over its first second
 constexpr std::uint8_t TitleLastColour = 12;  // "CONTROLS", the title's last text
 constexpr int TitleLastTop = 400, TitleLastBottom = 440;
 
@@ -86,7 +86,8 @@ int main(int argc, char** argv) {
         pc.OnPresent([&](const Framebuffer& fb, Micros) {
             for (int y = TitleLastTop; y <= TitleLastBottom; ++y)
                 for (int x = 0; x < Framebuffer::Width; ++x)
-                    if (fb.Get(x, y) == TitleLastColour && shownAfter < 0) shownAfter = EpochMs() - since;
+                    if (fb.Get(x, y) == TitleLastColour && shownAfter < 0)
+                        shownAfter = EpochMs() - since;
             if (shownAfter >= 0) throw ProgramHalt{0};
         });
         pc.Run(VorngameProgram);
@@ -96,19 +97,21 @@ int main(int argc, char** argv) {
     count = std::atoi(argv[2]);
     if (what == "pauses") {
         if (pc.Run(Pauses) != 0 || latenessMs.empty()) return 1;
-        std::printf("%zu delays: lateness median %.3f ms, p99 %.3f ms, max %.3f ms\n", latenessMs.size(),
-                    Percentile(latenessMs, 0.5), Percentile(latenessMs, 0.99), Percentile(latenessMs, 1.0));
+        std::printf("%zu delays: lateness median %.3f ms, p99 %.3f ms, max %.3f ms\n",
+                    latenessMs.size(), Percentile(latenessMs, 0.5), Percentile(latenessMs, 0.99),
+                    Percentile(latenessMs, 1.0));
         return 0;
     }
     if (what == "latency") {
         if (pc.Run(Tones) != 0) return 1;
         host::AudioReport r = pc.Audio();
         if (!r.open) return 1;
-        std::printf("audio %d Hz, blocks of %d: scheduled latency %.1f ms; %llu events, mean %.1f ms, "
-                    "max %.1f ms, late %llu, dropped %llu\n",
-                    r.rate, r.blockFrames, static_cast<double>(r.latency) / 1000,
-                    static_cast<unsigned long long>(r.events), r.meanLatencyMs, r.maxLatencyMs,
-                    static_cast<unsigned long long>(r.late), static_cast<unsigned long long>(r.dropped));
+        std::printf(
+            "audio %d Hz, blocks of %d: scheduled latency %.1f ms; %llu events, mean %.1f ms, "
+            "max %.1f ms, late %llu, dropped %llu\n",
+            r.rate, r.blockFrames, static_cast<double>(r.latency) / 1000,
+            static_cast<unsigned long long>(r.events), r.meanLatencyMs, r.maxLatencyMs,
+            static_cast<unsigned long long>(r.late), static_cast<unsigned long long>(r.dropped));
         return 0;
     }
     std::fprintf(stderr, "%s: unknown measurement %s\n", argv[0], what.c_str());

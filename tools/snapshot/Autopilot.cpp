@@ -4,10 +4,10 @@
 
 namespace {
 
-constexpr int BeamOffset = 35;    // the beam's column from the cannon's left edge
-constexpr int CannonTop = 380;    // nothing below is the helicopter's
+constexpr int BeamOffset = 35;  // the beam's column from the cannon's left edge
+constexpr int CannonTop = 380;  // nothing below is the helicopter's
 constexpr std::uint8_t HitColour = 14;
-constexpr int AimTolerance = 5;   // one step of the cannon
+constexpr int AimTolerance = 5;  // one step of the cannon
 
 constexpr int BeamRows = 35, RowPitch = 10;  // the beam tests rows 10r-1 for r 35 down to 1
 
@@ -36,8 +36,10 @@ void Autopilot::Play(Simulation& sim) {
         want = keys::Space;
     } else if (count > 0) {
         int target = static_cast<int>(sum / count);
-        if (beam < target - AimTolerance) want = keys::Right;
-        else if (beam > target + AimTolerance) want = keys::Left;
+        if (beam < target - AimTolerance)
+            want = keys::Right;
+        else if (beam > target + AimTolerance)
+            want = keys::Left;
     }
     Hold(sim, want);
 }

@@ -10,7 +10,8 @@ constexpr std::uint8_t Signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n
 constexpr std::uint8_t BitDepth = 8, IndexedColour = 3, NoFilter = 0;
 
 void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<std::uint8_t>(v >> shift));
 }
 
 void Chunk(std::ofstream& f, const char type[4], const std::vector<std::uint8_t>& data) {
@@ -27,8 +28,8 @@ void Chunk(std::ofstream& f, const char type[4], const std::vector<std::uint8_t>
 
 }  // namespace
 
-bool WritePng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& indices,
-              const std::vector<std::uint32_t>& palette) {
+bool WritePng(const std::string& path, int width, int height,
+              const std::vector<std::uint8_t>& indices, const std::vector<std::uint32_t>& palette) {
     std::vector<std::uint8_t> header;
     Put32(header, static_cast<std::uint32_t>(width));
     Put32(header, static_cast<std::uint32_t>(height));
@@ -36,8 +37,9 @@ bool WritePng(const std::string& path, int width, int height, const std::vector<
 
     std::vector<std::uint8_t> colours;
     for (std::uint32_t c : palette)
-        colours.insert(colours.end(), {static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
-                                       static_cast<std::uint8_t>(c)});
+        colours.insert(colours.end(),
+                       {static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
+                        static_cast<std::uint8_t>(c)});
 
     std::vector<std::uint8_t> rows;
     for (int y = 0; y < height; ++y) {
@@ -47,7 +49,8 @@ bool WritePng(const std::string& path, int width, int height, const std::vector<
     }
     uLongf packedSize = compressBound(static_cast<uLong>(rows.size()));
     std::vector<std::uint8_t> packed(packedSize);
-    if (compress2(packed.data(), &packedSize, rows.data(), static_cast<uLong>(rows.size()), Z_BEST_COMPRESSION) != Z_OK)
+    if (compress2(packed.data(), &packedSize, rows.data(), static_cast<uLong>(rows.size()),
+                  Z_BEST_COMPRESSION) != Z_OK)
         return false;
     packed.resize(packedSize);
 

@@ -5,5 +5,5 @@
 #include <vector>
 
 // `indices` holds width x height palette indices, row by row; palette entries are 0xRRGGBB.
-bool WritePng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& indices,
-              const std::vector<std::uint32_t>& palette);
+bool WritePng(const std::string& path, int width, int height,
+              const std::vector<std::uint8_t>& indices, const std::vector<std::uint32_t>& palette);

@@ -11,10 +11,18 @@ namespace {
 constexpr Micros DefaultHold = 60 * MicrosPerMilli;
 
 const std::map<std::string, PcKey> KeyNames = {
-    {"Esc", keys::Esc},         {"Space", keys::Space},     {"Enter", keys::Enter},
-    {"Left", keys::Left},       {"Right", keys::Right},     {"Up", keys::Up},
-    {"Down", keys::Down},       {"Keypad4", keys::Keypad4}, {"Keypad6", keys::Keypad6},
-    {"LeftShift", keys::LeftShift}, {"Backslash", keys::Backslash}, {"A", keys::A},
+    {"Esc", keys::Esc},
+    {"Space", keys::Space},
+    {"Enter", keys::Enter},
+    {"Left", keys::Left},
+    {"Right", keys::Right},
+    {"Up", keys::Up},
+    {"Down", keys::Down},
+    {"Keypad4", keys::Keypad4},
+    {"Keypad6", keys::Keypad6},
+    {"LeftShift", keys::LeftShift},
+    {"Backslash", keys::Backslash},
+    {"A", keys::A},
     {"Z", keys::Z},
 };
 
@@ -37,7 +45,8 @@ bool Key(std::istringstream& in, PcKey& out) {
 bool TimeOfDay(std::istringstream& in, Micros& out) {
     std::string text;
     unsigned h = 0, m = 0, s = 0;
-    if (!(in >> text) || std::sscanf(text.c_str(), "%u:%u:%u", &h, &m, &s) != 3 || h > 23 || m > 59 || s > 59)
+    if (!(in >> text) || std::sscanf(text.c_str(), "%u:%u:%u", &h, &m, &s) != 3 || h > 23 ||
+        m > 59 || s > 59)
         return false;
     out = ((h * 60ull + m) * 60 + s) * MicrosPerSecond;
     return true;

@@ -20,7 +20,8 @@ namespace {
 bool WriteFrame(const Framebuffer& fb, const std::string& path) {
     std::vector<std::uint8_t> shown(Framebuffer::Width * Framebuffer::Height);
     for (int y = 0; y < Framebuffer::Height; ++y)
-        for (int x = 0; x < Framebuffer::Width; ++x) shown[y * Framebuffer::Width + x] = fb.Shown(x, y);
+        for (int x = 0; x < Framebuffer::Width; ++x)
+            shown[y * Framebuffer::Width + x] = fb.Shown(x, y);
     return WritePng(path, Framebuffer::Width, Framebuffer::Height, shown,
                     std::vector<std::uint32_t>(StandardPalette.begin(), StandardPalette.end()));
 }
@@ -28,8 +29,9 @@ bool WriteFrame(const Framebuffer& fb, const std::string& path) {
 // Runs the session to `until`, the autopilot playing where the script lets it.
 void RunTo(Simulation& sim, const SessionScript& script, Autopilot& pilot, Micros until) {
     while (sim.Now() < until && !sim.Halted()) {
-        auto span = std::find_if(script.autoplay.begin(), script.autoplay.end(),
-                                 [&](const AutoplaySpan& a) { return sim.Now() >= a.from && sim.Now() < a.to; });
+        auto span = std::find_if(
+            script.autoplay.begin(), script.autoplay.end(),
+            [&](const AutoplaySpan& a) { return sim.Now() >= a.from && sim.Now() < a.to; });
         if (span == script.autoplay.end()) {
             pilot.Stop(sim);
             Micros next = until;
@@ -62,7 +64,8 @@ int main(int argc, char** argv) {
     SimOptions options;
     options.machine.startTimeOfDay = script->timeOfDay;
     Simulation sim(options);
-    for (const ScriptedKey& k : script->keys) (k.down ? sim.Press(k.key, k.at) : sim.Release(k.key, k.at));
+    for (const ScriptedKey& k : script->keys)
+        (k.down ? sim.Press(k.key, k.at) : sim.Release(k.key, k.at));
     sim.Start(VorngameProgram);
     Autopilot pilot;
 
@@ -84,6 +87,7 @@ int main(int argc, char** argv) {
             ++failures;
         }
     }
-    if (sim.Halted()) std::printf("the program ended with exit code %d\n", sim.ExitCode().value_or(-1));
+    if (sim.Halted())
+        std::printf("the program ended with exit code %d\n", sim.ExitCode().value_or(-1));
     return failures ? 1 : 0;
 }

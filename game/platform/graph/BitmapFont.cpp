@@ -170,7 +170,8 @@ void DrawBitmapText(Word size, int x, int y, const std::string& text, TextRaster
                 for (int col = 0; col < Cell; ++col) {
                     if ((glyph[row] & (0x80u >> col)) == 0) continue;
                     for (int dy = 0; dy < scale; ++dy)
-                        for (int dx = 0; dx < scale; ++dx) out.Pixel(left + col * scale + dx, y + row * scale + dy);
+                        for (int dx = 0; dx < scale; ++dx)
+                            out.Pixel(left + col * scale + dx, y + row * scale + dy);
                 }
         }
         left += Cell * scale;

@@ -78,9 +78,7 @@ std::vector<int> EllipseInnerEdge(int a, int b) {
 }
 
 AngleRange::AngleRange(int start, int end)
-    : full_(end - start >= FullTurn),
-      start_(start % FullTurn),
-      end_(end % FullTurn) {
+    : full_(end - start >= FullTurn), start_(start % FullTurn), end_(end % FullTurn) {
     if (end_ < start_) end_ += FullTurn;
 }
 

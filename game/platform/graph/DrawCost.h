@@ -5,15 +5,15 @@
 namespace graph {
 
 enum class DrawCost : std::uint8_t {
-    Call,          // one library call's fixed overhead (count = calls)
-    SolidPixels,   // pixels written by a solid fill: ClearViewPort, Bar (count = pixels)
-    BlockPixels,   // pixels copied by GetImage or PutImage (count = pixels)
-    LinePixels,    // pixels plotted by lines, outlines and stroked text (count = pixels)
-    TextPixels,    // pixels tested by bitmap text (count = pixels of the cells)
-    FloodPixels,   // pixels filled by FloodFill (count = pixels)
-    FloodTests,    // pixels looked at by FloodFill's scan (count = pixels)
-    PixelWrites,   // single PutPixel (count = pixels)
-    PixelReads,    // single GetPixel (count = pixels)
+    Call,         // one library call's fixed overhead (count = calls)
+    SolidPixels,  // pixels written by a solid fill: ClearViewPort, Bar (count = pixels)
+    BlockPixels,  // pixels copied by GetImage or PutImage (count = pixels)
+    LinePixels,   // pixels plotted by lines, outlines and stroked text (count = pixels)
+    TextPixels,   // pixels tested by bitmap text (count = pixels of the cells)
+    FloodPixels,  // pixels filled by FloodFill (count = pixels)
+    FloodTests,   // pixels looked at by FloodFill's scan (count = pixels)
+    PixelWrites,  // single PutPixel (count = pixels)
+    PixelReads,   // single GetPixel (count = pixels)
 };
 
 }  // namespace graph

@@ -21,7 +21,8 @@ std::optional<std::vector<ModeInfo>> ParseDriverTable(std::span<const std::uint8
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint8_t* e = payload.data() + DriverTableBytes(i);
         ModeInfo m{e[0], e[1], e[2] | (e[3] << 8), e[4] | (e[5] << 8), e[6]};
-        if (m.driver < CGA || m.driver > PC3270 || m.width == 0 || m.height == 0 || !ValidColours(m.colours))
+        if (m.driver < CGA || m.driver > PC3270 || m.width == 0 || m.height == 0 ||
+            !ValidColours(m.colours))
             return std::nullopt;
         modes.push_back(m);
     }
@@ -31,16 +32,23 @@ std::optional<std::vector<ModeInfo>> ParseDriverTable(std::span<const std::uint8
 std::string DriverBlockName(Integer driver) {
     switch (driver) {
         case CGA:
-        case MCGA: return "CGA";
+        case MCGA:
+            return "CGA";
         case EGA:
         case EGA64:
         case EGAMono:
-        case VGA: return "EGAVGA";
-        case IBM8514: return "IBM8514";
-        case HercMono: return "HERC";
-        case ATT400: return "ATT";
-        case PC3270: return "PC3270";
-        default: return "";
+        case VGA:
+            return "EGAVGA";
+        case IBM8514:
+            return "IBM8514";
+        case HercMono:
+            return "HERC";
+        case ATT400:
+            return "ATT";
+        case PC3270:
+            return "PC3270";
+        default:
+            return "";
     }
 }
 

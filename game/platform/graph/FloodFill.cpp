@@ -69,7 +69,8 @@ FloodFiller::Work FloodFiller::Fill(Framebuffer& screen, int x, int y, std::uint
             if (ny < 0 || ny >= H) continue;
             const std::uint8_t* next = Row(ny);
             work.tested += static_cast<std::uint32_t>(right - left + 1);
-            for (int i = Find(next, left, right + 1, Open); i <= right; i = Find(next, i, right + 1, Open)) {
+            for (int i = Find(next, left, right + 1, Open); i <= right;
+                 i = Find(next, i, right + 1, Open)) {
                 seeds_.push_back({i, ny});
                 i = Find(next, i + 1, right + 1, Closed);
             }

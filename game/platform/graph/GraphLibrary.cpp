@@ -37,11 +37,13 @@ struct TextStyle {
 
 // The mode of `modes` that the library opens for a driver: the one asked, or under Detect the
 // driver's largest.
-const ModeInfo* PickMode(const std::vector<ModeInfo>& modes, Integer driver, Integer mode, bool best) {
+const ModeInfo* PickMode(const std::vector<ModeInfo>& modes, Integer driver, Integer mode,
+                         bool best) {
     const ModeInfo* pick = nullptr;
     for (const ModeInfo& m : modes) {
         if (m.driver != driver) continue;
-        if (best ? (!pick || m.width * m.height > pick->width * pick->height) : m.mode == mode) pick = &m;
+        if (best ? (!pick || m.width * m.height > pick->width * pick->height) : m.mode == mode)
+            pick = &m;
     }
     return pick;
 }
@@ -144,9 +146,12 @@ Integer GraphLibrary::RegisterBGIdriver(const void* driver) {
     return state_->Register(&Registry::AddDriver, driver);
 }
 
-Integer GraphLibrary::RegisterBGIfont(const void* font) { return state_->Register(&Registry::AddFont, font); }
+Integer GraphLibrary::RegisterBGIfont(const void* font) {
+    return state_->Register(&Registry::AddFont, font);
+}
 
-void GraphLibrary::InitGraph(Integer& driver, Integer& mode, const std::string& /*path: nothing is read*/) {
+void GraphLibrary::InitGraph(Integer& driver, Integer& mode,
+                             const std::string& /*path: nothing is read*/) {
     State& s = *state_;
     s.host.Charge(DrawCost::Call, 1);
     Integer chosenDriver = driver, chosenMode = mode;
@@ -167,14 +172,17 @@ Integer GraphLibrary::GraphResult() {
     return std::exchange(s.result, grOk);
 }
 
-std::string GraphLibrary::GraphErrorMsg(Integer code) const { return ErrorMessage(code, state_->lastFile); }
+std::string GraphLibrary::GraphErrorMsg(Integer code) const {
+    return ErrorMessage(code, state_->lastFile);
+}
 
 bool GraphLibrary::Active() const { return state_->active; }
 
 void GraphLibrary::ClearViewPort() {
     State& s = *state_;
     s.Enter();
-    s.Charge(DrawCost::SolidPixels, s.raster.Fill(0, 0, Framebuffer::Width - 1, Framebuffer::Height - 1, 0));
+    s.Charge(DrawCost::SolidPixels,
+             s.raster.Fill(0, 0, Framebuffer::Width - 1, Framebuffer::Height - 1, 0));
     s.position = {0, 0};
 }
 
@@ -229,10 +237,12 @@ void GraphLibrary::OutTextXY(Integer x, Integer y, const std::string& text) {
     const StrokeFont* stroked = s.registry.Font(s.text.font);
     const Word size = s.text.size;
     const int cell = BitmapCell * size;
-    const int length = stroked ? stroked->TextWidth(size, text) : cell * static_cast<int>(text.size());
+    const int length =
+        stroked ? stroked->TextWidth(size, text) : cell * static_cast<int>(text.size());
     // Vertical text is drawn as if at (0, 0), and the pen turns it onto the screen.
     const bool vertical = s.text.direction == VertDir;
-    TextPen pen = vertical ? TextPen(s.raster, s.colour, x, y, length) : TextPen(s.raster, s.colour);
+    TextPen pen =
+        vertical ? TextPen(s.raster, s.colour, x, y, length) : TextPen(s.raster, s.colour);
     const int ox = vertical ? 0 : x, oy = vertical ? 0 : y;
     if (stroked) {
         stroked->Draw(size, ox, oy, text, pen);
@@ -253,7 +263,8 @@ void GraphLibrary::LineRel(Integer dx, Integer dy) {
     State& s = *state_;
     s.Enter();
     // The position keeps the 16 bits of the old machine's coordinates.
-    const Point to{static_cast<Integer>(s.position.x + dx), static_cast<Integer>(s.position.y + dy)};
+    const Point to{static_cast<Integer>(s.position.x + dx),
+                   static_cast<Integer>(s.position.y + dy)};
     s.Charge(DrawCost::LinePixels, s.raster.Line(s.position.x, s.position.y, to.x, to.y, s.colour));
     s.position = to;
 }
@@ -305,7 +316,8 @@ void GraphLibrary::PieSlice(Integer x, Integer y, Word start, Word end, Word rad
             continue;
         }
         if (y - dy < 0 || y - dy >= Framebuffer::Height) continue;
-        const int from = std::max(-edge + 1, -x), to = std::min(edge - 1, Framebuffer::Width - 1 - x);
+        const int from = std::max(-edge + 1, -x),
+                  to = std::min(edge - 1, Framebuffer::Width - 1 - x);
         for (int dx = from; dx <= to; ++dx)
             if (range.Contains({dx, dy})) filled += s.raster.Plot(x + dx, y - dy, s.fillColour);
     }
@@ -318,7 +330,9 @@ void GraphLibrary::PieSlice(Integer x, Integer y, Word start, Word end, Word rad
         // The two radii to the arc's ends; pixels they share with the arc are plotted once.
         for (double angle : {range.Start(), range.End()}) {
             const Point tip = NearestByAngle(circle, angle);
-            TraceLine(x, y, x + tip.x, y - tip.y, [&](int px, int py) { outline.push_back({px, py}); });
+            TraceLine(x, y, x + tip.x, y - tip.y, [&](int px, int py) {
+                outline.push_back({px, py});
+            });
         }
         std::sort(outline.begin(), outline.end());
         outline.erase(std::unique(outline.begin(), outline.end()), outline.end());
@@ -376,7 +390,8 @@ void GraphLibrary::GetImage(Integer x1, Integer y1, Integer x2, Integer y2, void
         s.result = grError;
         return;
     }
-    CaptureImage(s.screen, std::min(x1, x2), std::min(y1, y2), width, height, static_cast<std::uint8_t*>(buffer));
+    CaptureImage(s.screen, std::min(x1, x2), std::min(y1, y2), width, height,
+                 static_cast<std::uint8_t*>(buffer));
     s.Charge(DrawCost::BlockPixels, static_cast<std::uint32_t>(width * height));
 }
 

@@ -18,11 +18,16 @@ int NibbleShift(int i) { return i % PixelsPerByte == 0 ? BitsPerPixel : 0; }
 
 std::uint8_t Combine(std::uint8_t screen, std::uint8_t image, PutOp op) {
     switch (op) {
-        case PutOp::Copy: return image;
-        case PutOp::Xor: return screen ^ image;
-        case PutOp::Or: return screen | image;
-        case PutOp::And: return screen & image;
-        case PutOp::Not: return ~image & LowNibble;
+        case PutOp::Copy:
+            return image;
+        case PutOp::Xor:
+            return screen ^ image;
+        case PutOp::Or:
+            return screen | image;
+        case PutOp::And:
+            return screen & image;
+        case PutOp::Not:
+            return ~image & LowNibble;
     }
     return image;
 }
@@ -33,7 +38,8 @@ std::uint32_t ImageBytes(int width, int height) {
     return static_cast<std::uint32_t>(ImageHeaderSize + std::size_t(RowBytes(width)) * height);
 }
 
-void CaptureImage(const Framebuffer& screen, int x, int y, int width, int height, std::uint8_t* block) {
+void CaptureImage(const Framebuffer& screen, int x, int y, int width, int height,
+                  std::uint8_t* block) {
     block[0] = static_cast<std::uint8_t>(width);
     block[1] = static_cast<std::uint8_t>(width >> 8);
     block[2] = static_cast<std::uint8_t>(height);
@@ -47,7 +53,8 @@ void CaptureImage(const Framebuffer& screen, int x, int y, int width, int height
         std::uint8_t* row = out + std::size_t(sy - y) * rowBytes;
         for (int sx = x0; sx < x1; ++sx) {
             const int i = sx - x;
-            row[i / PixelsPerByte] |= static_cast<std::uint8_t>(screen.Get(sx, sy) << NibbleShift(i));
+            row[i / PixelsPerByte] |=
+                static_cast<std::uint8_t>(screen.Get(sx, sy) << NibbleShift(i));
         }
     }
 }

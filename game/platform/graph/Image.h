@@ -21,7 +21,8 @@ inline constexpr std::uint8_t PutOpCount = 5;
 std::uint32_t ImageBytes(int width, int height);
 
 // Copies the rectangle with upper-left corner (x, y); pixels off the screen read as 0.
-void CaptureImage(const Framebuffer& screen, int x, int y, int width, int height, std::uint8_t* block);
+void CaptureImage(const Framebuffer& screen, int x, int y, int width, int height,
+                  std::uint8_t* block);
 
 // Draws a block with its upper-left corner at (x, y); returns the pixels drawn. A block that
 // does not fit horizontally or starts above the screen is not drawn; rows below it are cut.

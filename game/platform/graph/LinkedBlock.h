@@ -1,6 +1,7 @@
 // Building linked blocks' headers, in constant expressions too: a block in the program image is a
 // plain initialised byte array whose header and checksum the compiler works out from its payload,
-// and the font generator, which links nothing of the platform, writes its blocks with the same code.
+// and the font generator, which links nothing of the platform, writes its blocks with the same
+// code.
 #pragma once
 #include <array>
 #include <cstddef>
@@ -32,10 +33,11 @@ constexpr std::uint32_t GetLittle32(const std::uint8_t* in) {
 }
 
 // The header of a block carrying `payload`; names longer than LinkedNameSize are cut.
-constexpr std::array<std::uint8_t, LinkedHeaderSize> LinkedHeader(LinkedKind kind, std::string_view name,
-                                                                  std::span<const std::uint8_t> payload) {
+constexpr std::array<std::uint8_t, LinkedHeaderSize> LinkedHeader(
+    LinkedKind kind, std::string_view name, std::span<const std::uint8_t> payload) {
     std::array<std::uint8_t, LinkedHeaderSize> h{};
-    for (std::size_t i = 0; i < sizeof LinkedMagic; ++i) h[i] = static_cast<std::uint8_t>(LinkedMagic[i]);
+    for (std::size_t i = 0; i < sizeof LinkedMagic; ++i)
+        h[i] = static_cast<std::uint8_t>(LinkedMagic[i]);
     h[LinkedKindOffset] = static_cast<std::uint8_t>(kind);
     h[LinkedVersionOffset] = LinkedFormatVersion;
     for (std::size_t i = 0; i < name.size() && i < LinkedNameSize; ++i)
@@ -48,6 +50,6 @@ constexpr std::array<std::uint8_t, LinkedHeaderSize> LinkedHeader(LinkedKind kin
 }  // namespace graph
 
 // The 24 header bytes as an initialiser list, to open the brace list of a linked block's array.
-#define VORN_LINKED_HEADER_BYTES(h)                                                               \
+#define VORN_LINKED_HEADER_BYTES(h)                                                                \
     h[0], h[1], h[2], h[3], h[4], h[5], h[6], h[7], h[8], h[9], h[10], h[11], h[12], h[13], h[14], \
         h[15], h[16], h[17], h[18], h[19], h[20], h[21], h[22], h[23]

@@ -38,7 +38,8 @@ std::optional<LinkedView> ReadLinked(const void* block, LinkedKind expected) {
     const std::uint32_t length = GetLittle32(bytes + LinkedLengthOffset);
     if (length > LinkedMaxPayload) return std::nullopt;
     const std::uint8_t* payload = bytes + LinkedHeaderSize;
-    if (LinkedChecksum(payload, length) != GetLittle32(bytes + LinkedChecksumOffset)) return std::nullopt;
+    if (LinkedChecksum(payload, length) != GetLittle32(bytes + LinkedChecksumOffset))
+        return std::nullopt;
     return LinkedView{expected, std::move(*name), {payload, length}};
 }
 

@@ -36,8 +36,9 @@ Integer Registry::AddDriver(const void* block) {
     std::optional<std::vector<ModeInfo>> modes = ParseDriverTable(view->payload);
     if (!modes) return grInvalidDriver;
     // A block serves the adapters whose file carries its name, and only those.
-    const bool ownModes = std::all_of(modes->begin(), modes->end(),
-                                      [&](const ModeInfo& m) { return DriverBlockName(m.driver) == view->name; });
+    const bool ownModes = std::all_of(modes->begin(), modes->end(), [&](const ModeInfo& m) {
+        return DriverBlockName(m.driver) == view->name;
+    });
     if (!ownModes) return grInvalidDriver;
     const Integer number = modes->front().driver;
     drivers_[view->name] = std::move(*modes);

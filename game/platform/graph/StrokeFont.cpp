@@ -49,7 +49,8 @@ public:
           denominator_(font.denominator * magnification.denominator) {}
 
     int operator()(std::int64_t units) const {
-        const std::int64_t pixels = FloorDiv(2 * units * numerator_ + denominator_, 2 * denominator_);
+        const std::int64_t pixels =
+            FloorDiv(2 * units * numerator_ + denominator_, 2 * denominator_);
         return static_cast<int>(std::clamp<std::int64_t>(pixels, std::numeric_limits<int>::min(),
                                                          std::numeric_limits<int>::max()));
     }
@@ -77,7 +78,11 @@ class ParsedStrokeFont final : public StrokeFont {
 public:
     ParsedStrokeFont(unsigned first, int top, int baseline, Ratio scale, std::vector<Glyph> glyphs,
                      std::vector<Vertex> vertices)
-        : first_(first), top_(top), baseline_(baseline), scale_(scale), glyphs_(std::move(glyphs)),
+        : first_(first),
+          top_(top),
+          baseline_(baseline),
+          scale_(scale),
+          glyphs_(std::move(glyphs)),
           vertices_(std::move(vertices)) {}
 
     void Draw(Word size, int x, int y, const std::string& text, TextRaster& out) const override {
@@ -91,10 +96,12 @@ public:
             const Vertex* begin = vertices_.data() + glyph->first;
             const Vertex* const end = begin + glyph->count;
             while (begin != end) {
-                const Vertex* stroke = std::find_if(begin, end, [](const Vertex& v) { return v.PenUp(); });
+                const Vertex* stroke =
+                    std::find_if(begin, end, [](const Vertex& v) { return v.PenUp(); });
                 // A stroke of one point is a dot.
                 if (stroke - begin == 1) out.Pixel(px(*begin), py(*begin));
-                for (const Vertex* v = begin; v + 1 < stroke; ++v) out.Line(px(v[0]), py(v[0]), px(v[1]), py(v[1]));
+                for (const Vertex* v = begin; v + 1 < stroke; ++v)
+                    out.Line(px(v[0]), py(v[0]), px(v[1]), py(v[1]));
                 begin = stroke == end ? end : stroke + 1;
             }
             pen += glyph->Advance();
@@ -160,7 +167,8 @@ std::unique_ptr<StrokeFont> ParseStrokeFont(std::span<const std::uint8_t> payloa
     glyphs.reserve(glyphCount);
     for (std::size_t i = 0; i < glyphCount; ++i) {
         const std::size_t entry = StrokeHeaderSize + i * StrokeGlyphSize;
-        const Glyph glyph{Read16(payload, entry + StrokeGlyphFirstOffset), Read16(payload, entry + StrokeGlyphCountOffset),
+        const Glyph glyph{Read16(payload, entry + StrokeGlyphFirstOffset),
+                          Read16(payload, entry + StrokeGlyphCountOffset),
                           ReadSigned(payload, entry + StrokeGlyphLeftOffset),
                           ReadSigned(payload, entry + StrokeGlyphRightOffset)};
         if (glyph.first + glyph.count > vertexCount || glyph.left > glyph.right) return nullptr;
@@ -176,8 +184,8 @@ std::unique_ptr<StrokeFont> ParseStrokeFont(std::span<const std::uint8_t> payloa
         if (!penUp && (v.x == StrokePenUp || v.y < top || v.y > bottom)) return nullptr;
         vertices.push_back(v);
     }
-    return std::make_unique<ParsedStrokeFont>(first, top, baseline, Ratio{num, den}, std::move(glyphs),
-                                              std::move(vertices));
+    return std::make_unique<ParsedStrokeFont>(first, top, baseline, Ratio{num, den},
+                                              std::move(glyphs), std::move(vertices));
 }
 
 }  // namespace graph

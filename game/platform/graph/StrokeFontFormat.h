@@ -10,8 +10,10 @@
 //   6  pixels per unit at normal size, numerator 16 bits
 //   8  ... and denominator                        16 bits
 //  10  vertex count                               16 bits
-//  12  glyphs: first vertex 16 bits, vertex count 16 bits, left and right bearing 8 bits signed each
-//   .. vertices: x, y 8 bits signed each; an x of StrokePenUp ends a stroke (its y is StrokePenUp too)
+//  12  glyphs: first vertex 16 bits, vertex count 16 bits, left and right bearing 8 bits signed
+//  each
+//   .. vertices: x, y 8 bits signed each; an x of StrokePenUp ends a stroke (its y is StrokePenUp
+//   too)
 #pragma once
 #include <cstddef>
 #include <cstdint>

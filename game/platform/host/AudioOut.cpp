@@ -17,7 +17,8 @@ public:
     void Pop(int frame, bool late) override {
         const SoundEvent* e = out_.queue_.Front();
         auto handedOver = static_cast<std::int64_t>(blockAt_) +
-                          static_cast<std::int64_t>(frame) * static_cast<std::int64_t>(MicrosPerSecond) / out_.spec_.freq;
+                          static_cast<std::int64_t>(frame) *
+                              static_cast<std::int64_t>(MicrosPerSecond) / out_.spec_.freq;
         std::int64_t latency = handedOver - static_cast<std::int64_t>(e->time);
         out_.latencySum_.fetch_add(latency, std::memory_order_relaxed);
         if (latency > out_.latencyMax_.load(std::memory_order_relaxed))
@@ -54,15 +55,17 @@ bool AudioOut::Open(std::string& reason) {
     want.samples = AudioBlockFrames;
     want.callback = &AudioOut::Callback;
     want.userdata = this;
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &spec_,
-                                  SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+    device_ =
+        SDL_OpenAudioDevice(nullptr, 0, &want, &spec_,
+                            SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
     if (!device_) {
         reason = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
-    latency_ = static_cast<Micros>(spec_.samples) * MicrosPerSecond / static_cast<Micros>(spec_.freq) +
-               AudioLatencyMargin;
+    latency_ =
+        static_cast<Micros>(spec_.samples) * MicrosPerSecond / static_cast<Micros>(spec_.freq) +
+        AudioLatencyMargin;
     renderer_ = std::make_unique<SoundRenderer>(spec_.freq);
     AddStandardVoices(*renderer_);
     deviceClock_ = std::make_unique<DeviceClock>(spec_.freq, latency_);
@@ -100,7 +103,9 @@ AudioReport AudioOut::Report() const {
     r.events = events_.load();
     r.late = late_.load();
     r.dropped = dropped_;
-    if (r.events) r.meanLatencyMs = static_cast<double>(latencySum_.load()) / static_cast<double>(r.events) / 1000;
+    if (r.events)
+        r.meanLatencyMs =
+            static_cast<double>(latencySum_.load()) / static_cast<double>(r.events) / 1000;
     r.maxLatencyMs = static_cast<double>(latencyMax_.load()) / 1000;
     return r;
 }

@@ -28,11 +28,11 @@ struct AudioReport {
     bool open = false;
     int rate = 0;
     int blockFrames = 0;
-    Micros latency = 0;             // the fixed latency it schedules, stamp to device
-    std::uint64_t events = 0;       // rendered
-    std::uint64_t late = 0;         // whose sample had gone when they arrived
-    std::uint64_t dropped = 0;      // the queue was full
-    double meanLatencyMs = 0;       // measured, stamp to the device taking the block
+    Micros latency = 0;         // the fixed latency it schedules, stamp to device
+    std::uint64_t events = 0;   // rendered
+    std::uint64_t late = 0;     // whose sample had gone when they arrived
+    std::uint64_t dropped = 0;  // the queue was full
+    double meanLatencyMs = 0;   // measured, stamp to the device taking the block
     double maxLatencyMs = 0;
 };
 

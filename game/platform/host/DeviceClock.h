@@ -17,11 +17,14 @@ public:
     static constexpr double DriftSmoothing = 0.05;               // per block
     static constexpr double DriftLimit = 2.0 * MicrosPerMilli;   // followed in one step
     static constexpr double StallLimit = 40.0 * MicrosPerMilli;  // starts over
-    static constexpr double RateBaseline = static_cast<double>(MicrosPerSecond);  // before the rate is measured
-    static constexpr double RateTolerance = 2e-3;                // a real device is far closer
+    static constexpr double RateBaseline =
+        static_cast<double>(MicrosPerSecond);      // before the rate is measured
+    static constexpr double RateTolerance = 2e-3;  // a real device is far closer
 
     DeviceClock(int rate, Micros latency)
-        : nominal_(rate / static_cast<double>(MicrosPerSecond)), perMicro_(nominal_), latency_(static_cast<double>(latency)) {}
+        : nominal_(rate / static_cast<double>(MicrosPerSecond)),
+          perMicro_(nominal_),
+          latency_(static_cast<double>(latency)) {}
 
     // The device asks at real time `now` for the block that starts at sample `position`.
     Timeline Block(Micros now, std::uint64_t position) {
@@ -38,13 +41,16 @@ public:
         }
         Timeline line;
         line.origin = static_cast<Micros>(std::floor(originReal_));
-        line.originSample = originSample_ + (static_cast<double>(line.origin) + latency_ - originReal_) * perMicro_;
+        line.originSample =
+            originSample_ + (static_cast<double>(line.origin) + latency_ - originReal_) * perMicro_;
         line.samplesPerMicro = perMicro_;
         return line;
     }
 
     // The real time at which the device is expected to take sample `position`.
-    double HandOver(double position) const { return originReal_ + (position - originSample_) / perMicro_; }
+    double HandOver(double position) const {
+        return originReal_ + (position - originSample_) / perMicro_;
+    }
 
 private:
     void Anchor(double real, double position) {
@@ -65,8 +71,8 @@ private:
         perMicro_ = wanted;
     }
 
-    double nominal_;    // samples per microsecond the device claims
-    double perMicro_;   // samples per microsecond the mapping uses
+    double nominal_;   // samples per microsecond the device claims
+    double perMicro_;  // samples per microsecond the mapping uses
     double latency_;
     bool anchored_ = false;
     double originReal_ = 0;  // when sample originSample_ is taken by the device

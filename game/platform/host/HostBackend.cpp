@@ -79,7 +79,8 @@ bool HostBackend::Serve(Machine& m, Micros until, Micros latest) {
             // Wakes at the window system's next event or a little before the deadline (a poll's
             // timeout is loose); the rest is a precise sleep.
             pollfd ready{*events_, POLLIN, 0};
-            Micros sleep = std::min<Micros>(span - FinalStretch - PollSlack(span), IdleWaitMs * MicrosPerMilli);
+            Micros sleep = std::min<Micros>(span - FinalStretch - PollSlack(span),
+                                            IdleWaitMs * MicrosPerMilli);
             timespec timeout{static_cast<time_t>(sleep / MicrosPerSecond),
                              static_cast<long>(sleep % MicrosPerSecond) * 1000};
             ppoll(&ready, 1, &timeout, nullptr);
@@ -104,33 +105,44 @@ bool HostBackend::ShowFits(Micros now, Micros until) {
 
 bool HostBackend::Handle(Machine& m, const SDL_Event& e, Micros latest) {
     switch (e.type) {
-        case SDL_QUIT: throw ProgramHalt{0};
-        case SDL_MOUSEMOTION: window_->PointerAt(e.motion.x, e.motion.y); return false;
+        case SDL_QUIT:
+            throw ProgramHalt{0};
+        case SDL_MOUSEMOTION:
+            window_->PointerAt(e.motion.x, e.motion.y);
+            return false;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_EXPOSED:
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                 case SDL_WINDOWEVENT_RESTORED:
-                case SDL_WINDOWEVENT_SHOWN: refreshNeeded_ = true; return false;
-                case SDL_WINDOWEVENT_FOCUS_LOST: break;
-                default: return false;
+                case SDL_WINDOWEVENT_SHOWN:
+                    refreshNeeded_ = true;
+                    return false;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    break;
+                default:
+                    return false;
             }
             break;
         case SDL_KEYDOWN:
-        case SDL_KEYUP: break;
-        default: return false;
+        case SDL_KEYUP:
+            break;
+        default:
+            return false;
     }
     // Input: at the machine time of now, but never before the machine's present nor after the
     // wait's deadline.
     Micros at = std::clamp(map_.MachineOf(clock_.Now()), m.Now(), std::max(latest, m.Now()));
     m.Clock().AdvanceTo(at);
     switch (HandleKeyEvent(e, m.Keys())) {
-        case KeyOutcome::Delivered: return true;
+        case KeyOutcome::Delivered:
+            return true;
         case KeyOutcome::ToggleFullscreen:
             window_->ToggleFullscreen();
             refreshNeeded_ = true;
             return false;
-        case KeyOutcome::None: return false;
+        case KeyOutcome::None:
+            return false;
     }
     return false;
 }

@@ -20,7 +20,7 @@ namespace host {
 // A wait ends with a plain precise sleep this long; before it, it waits for the window's events.
 inline constexpr Micros FinalStretch = 1000;
 inline constexpr Micros DefaultRefresh = MicrosPerSecond / 60;
-inline constexpr int IdleWaitMs = 1000;  // a wait for a key wakes this often, to no purpose
+inline constexpr int IdleWaitMs = 1000;       // a wait for a key wakes this often, to no purpose
 inline constexpr Micros ShowCostMemory = 16;  // frames over which a costly one is forgotten
 // Room left for the window system being slow to take a frame (a busy machine) before a deadline.
 inline constexpr Micros ShowMargin = 4 * MicrosPerMilli;
@@ -59,8 +59,8 @@ private:
     std::optional<int> events_;  // the window system's descriptor, when it has one
     Micros refresh_ = DefaultRefresh;
     Micros lastShow_ = 0;
-    Micros showCost_ = 0;                 // what showing a frame took lately
-    std::optional<Micros> putOffSince_;   // a due frame waits for a wait to end
+    Micros showCost_ = 0;                // what showing a frame took lately
+    std::optional<Micros> putOffSince_;  // a due frame waits for a wait to end
     std::uint64_t shownGeneration_ = 0;
     bool shownOnce_ = false;
     bool refreshNeeded_ = false;

@@ -20,10 +20,13 @@ Micros LocalTimeOfDay() {
     std::time_t seconds = std::chrono::system_clock::to_time_t(now);
     std::tm local{};
     localtime_r(&seconds, &local);
-    auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count() %
-                  static_cast<std::int64_t>(MicrosPerSecond);
+    auto micros =
+        std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count() %
+        static_cast<std::int64_t>(MicrosPerSecond);
     return (static_cast<Micros>(local.tm_hour) * 3600 + static_cast<Micros>(local.tm_min) * 60 +
-            static_cast<Micros>(local.tm_sec)) * MicrosPerSecond + static_cast<Micros>(micros);
+            static_cast<Micros>(local.tm_sec)) *
+               MicrosPerSecond +
+           static_cast<Micros>(micros);
 }
 
 }  // namespace

@@ -37,8 +37,10 @@ KeyOutcome Release(const SDL_KeyboardEvent& e, Keyboard& keyboard) {
 
 KeyOutcome HandleKeyEvent(const SDL_Event& event, Keyboard& keyboard) {
     switch (event.type) {
-        case SDL_KEYDOWN: return Press(event.key, keyboard);
-        case SDL_KEYUP: return Release(event.key, keyboard);
+        case SDL_KEYDOWN:
+            return Press(event.key, keyboard);
+        case SDL_KEYUP:
+            return Release(event.key, keyboard);
         case SDL_WINDOWEVENT:
             // Keys let go of while another window has the focus would stay down for ever.
             if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
@@ -46,7 +48,8 @@ KeyOutcome HandleKeyEvent(const SDL_Event& event, Keyboard& keyboard) {
                 return KeyOutcome::Delivered;
             }
             return KeyOutcome::None;
-        default: return KeyOutcome::None;
+        default:
+            return KeyOutcome::None;
     }
 }
 

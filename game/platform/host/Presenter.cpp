@@ -21,14 +21,16 @@ void ShownRow(const Framebuffer& fb, int y, std::uint8_t* out) {
 }  // namespace
 
 PictureRect Presenter::DrawAll(const Framebuffer& fb, const PixelTarget& target) {
-    for (int y = 0; y < target.h; ++y) std::fill_n(target.pixels + y * target.pitch, target.w, target.border);
+    for (int y = 0; y < target.h; ++y)
+        std::fill_n(target.pixels + y * target.pitch, target.w, target.border);
     for (int y = 0; y < H; ++y) ShownRow(fb, y, &shown_[y * W]);
     picture_ = Letterbox(target.w, target.h);
     DrawRows(target, *picture_, 0, H - 1, 0, W - 1);
     return {0, 0, target.w, target.h};
 }
 
-std::optional<PictureRect> Presenter::DrawChanges(const Framebuffer& fb, const PixelTarget& target) {
+std::optional<PictureRect> Presenter::DrawChanges(const Framebuffer& fb,
+                                                  const PixelTarget& target) {
     if (!picture_ || !(Letterbox(target.w, target.h) == *picture_)) return DrawAll(fb, target);
     int y0 = H, y1 = -1, x0 = W, x1 = -1;
     std::uint8_t row[W];
@@ -54,16 +56,19 @@ std::optional<PictureRect> Presenter::DrawChanges(const Framebuffer& fb, const P
     }
     DrawRows(target, p, y0, y1, x0, x1);
     int scale = p.w / W;
-    return PictureRect{p.x + x0 * scale, p.y + y0 * scale, (x1 - x0 + 1) * scale, (y1 - y0 + 1) * scale};
+    return PictureRect{p.x + x0 * scale, p.y + y0 * scale, (x1 - x0 + 1) * scale,
+                       (y1 - y0 + 1) * scale};
 }
 
-void Presenter::DrawRows(const PixelTarget& target, const PictureRect& p, int y0, int y1, int x0, int x1) {
+void Presenter::DrawRows(const PixelTarget& target, const PictureRect& p, int y0, int y1, int x0,
+                         int x1) {
     if (p.w < W) {
         // Shrunk: each target pixel takes the source pixel under its centre.
         for (int ty = 0; ty < p.h; ++ty) {
             const std::uint8_t* src = &shown_[((2 * ty + 1) * H / (2 * p.h)) * W];
             std::uint32_t* out = target.pixels + (p.y + ty) * target.pitch + p.x;
-            for (int tx = 0; tx < p.w; ++tx) out[tx] = target.colours[src[(2 * tx + 1) * W / (2 * p.w)]];
+            for (int tx = 0; tx < p.w; ++tx)
+                out[tx] = target.colours[src[(2 * tx + 1) * W / (2 * p.w)]];
         }
         return;
     }
@@ -71,8 +76,10 @@ void Presenter::DrawRows(const PixelTarget& target, const PictureRect& p, int y0
     for (int y = y0; y <= y1; ++y) {
         std::uint32_t* first = target.pixels + (p.y + y * scale) * target.pitch + p.x + x0 * scale;
         std::uint32_t* out = first;
-        for (int x = x0; x <= x1; ++x) out = std::fill_n(out, scale, target.colours[shown_[y * W + x]]);
-        for (int k = 1; k < scale; ++k) std::memcpy(first + k * target.pitch, first, width * sizeof(std::uint32_t));
+        for (int x = x0; x <= x1; ++x)
+            out = std::fill_n(out, scale, target.colours[shown_[y * W + x]]);
+        for (int k = 1; k < scale; ++k)
+            std::memcpy(first + k * target.pitch, first, width * sizeof(std::uint32_t));
     }
 }
 

@@ -28,7 +28,8 @@ public:
     std::optional<PictureRect> DrawChanges(const Framebuffer& fb, const PixelTarget& target);
 
 private:
-    void DrawRows(const PixelTarget& target, const PictureRect& picture, int y0, int y1, int x0, int x1);
+    void DrawRows(const PixelTarget& target, const PictureRect& picture, int y0, int y1, int x0,
+                  int x1);
 
     std::array<std::uint8_t, Framebuffer::Width * Framebuffer::Height> shown_{};  // as last drawn
     std::optional<PictureRect> picture_;  // where it was drawn, in target pixels

@@ -14,7 +14,9 @@ public:
             std::chrono::duration_cast<std::chrono::microseconds>(Steady::now() - start_).count());
     }
     // A plain sleep; callers use it only for the last stretch of a wait.
-    void SleepUntil(Micros t) const { std::this_thread::sleep_until(start_ + std::chrono::microseconds(t)); }
+    void SleepUntil(Micros t) const {
+        std::this_thread::sleep_until(start_ + std::chrono::microseconds(t));
+    }
 
 private:
     using Steady = std::chrono::steady_clock;

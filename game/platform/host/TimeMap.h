@@ -13,7 +13,9 @@ inline constexpr Micros MaxLag = 50 * MicrosPerMilli;
 
 class TimeMap {
 public:
-    void Anchor(Micros machine, Micros real) { offset_ = static_cast<std::int64_t>(real) - static_cast<std::int64_t>(machine); }
+    void Anchor(Micros machine, Micros real) {
+        offset_ = static_cast<std::int64_t>(real) - static_cast<std::int64_t>(machine);
+    }
 
     Micros RealOf(Micros machine) const {
         if (machine == Forever) return Forever;

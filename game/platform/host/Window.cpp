@@ -54,11 +54,12 @@ int StartScale() {
 std::unique_ptr<Window> Window::Open(std::string& reason) {
     if (!StartVideo(reason)) return nullptr;
     // X11 hands plain pixels over shared memory at once; a GL context would only cost start-up.
-    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0)
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     int scale = StartScale();
-    SDL_Window* window = SDL_CreateWindow(WindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          Framebuffer::Width * scale, Framebuffer::Height * scale,
-                                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    SDL_Window* window = SDL_CreateWindow(
+        WindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, Framebuffer::Width * scale,
+        Framebuffer::Height * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window || !SDL_GetWindowSurface(window)) {
         reason = SDL_GetError();
         if (window) SDL_DestroyWindow(window);
@@ -87,22 +88,26 @@ void Window::Show(const Framebuffer& fb, bool whole) {
     const bool direct = surface->format->BytesPerPixel == sizeof(std::uint32_t);
     if (!direct && (!canvas_ || canvas_->w != surface->w || canvas_->h != surface->h)) {
         if (canvas_) SDL_FreeSurface(canvas_);
-        canvas_ = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_ARGB8888);
+        canvas_ =
+            SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_ARGB8888);
         if (!canvas_) return;
         whole = true;
     }
     SDL_Surface* drawn = direct ? surface : canvas_;
 
-    PixelTarget target{static_cast<std::uint32_t*>(drawn->pixels), drawn->pitch / 4, drawn->w, drawn->h, {},
-                       SDL_MapRGB(drawn->format, 0, 0, 0)};
+    PixelTarget target{
+        static_cast<std::uint32_t*>(drawn->pixels), drawn->pitch / 4, drawn->w, drawn->h, {},
+        SDL_MapRGB(drawn->format, 0, 0, 0)};
     for (int i = 0; i < Framebuffer::Colours; ++i) {
         std::uint32_t c = StandardPalette[i];
         target.colours[i] = SDL_MapRGB(drawn->format, (c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF);
     }
     if (SDL_MUSTLOCK(drawn)) SDL_LockSurface(drawn);
     std::optional<PictureRect> changed;
-    if (whole) changed = presenter_.DrawAll(fb, target);
-    else changed = presenter_.DrawChanges(fb, target);
+    if (whole)
+        changed = presenter_.DrawAll(fb, target);
+    else
+        changed = presenter_.DrawChanges(fb, target);
     if (SDL_MUSTLOCK(drawn)) SDL_UnlockSurface(drawn);
     if (!changed) return;
 
@@ -131,7 +136,8 @@ void Window::UpdateCursor() {
         int ww, wh;
         SDL_GetWindowSize(window_, &ww, &wh);
         if (ww > 0 && wh > 0)
-            hide = Letterbox(surfaceW_, surfaceH_).Contains(pointerX_ * surfaceW_ / ww, pointerY_ * surfaceH_ / wh);
+            hide = Letterbox(surfaceW_, surfaceH_)
+                       .Contains(pointerX_ * surfaceW_ / ww, pointerY_ * surfaceH_ / wh);
     }
     SDL_ShowCursor(hide ? SDL_DISABLE : SDL_ENABLE);
 }

@@ -42,8 +42,8 @@ private:
     void UpdateCursor();
 
     SDL_Window* window_;
-    SDL_Surface* canvas_ = nullptr;  // 32-bit stand-in when the window's pixels are not
-    SDL_Surface* surface_ = nullptr; // the window's pixels as last drawn into
+    SDL_Surface* canvas_ = nullptr;   // 32-bit stand-in when the window's pixels are not
+    SDL_Surface* surface_ = nullptr;  // the window's pixels as last drawn into
     int surfaceW_ = 0, surfaceH_ = 0;
     Presenter presenter_;
     bool fullscreen_ = false;

@@ -4,7 +4,8 @@
 
 Simulation::Simulation(SimOptions options)
     : options_(options), machine_(*this, *this, *this, options.machine) {
-    if (options.oplChip) opl_.emplace(machine_.Clock(), machine_.Ports(), static_cast<SoundSink&>(*this));
+    if (options.oplChip)
+        opl_.emplace(machine_.Clock(), machine_.Ports(), static_cast<SoundSink&>(*this));
     machine_.Ports().Observe([this](std::uint16_t port, std::uint8_t value, bool write) {
         if (recordPorts_) ports_.push_back({machine_.Now(), port, value, write});
     });

@@ -27,7 +27,7 @@ struct PortAccess {
 
 struct SimOptions {
     MachineOptions machine;
-    bool display = true;  // false: no VGA is found
+    bool display = true;   // false: no VGA is found
     bool oplChip = false;  // an OPL2 at 0x388; without it the ports read 0xFF, as with no card
 };
 
@@ -85,8 +85,8 @@ private:
     int Write(std::string_view text) override;
 
     bool ShouldPause() const;
-    void PauseProgram();   // program side: hand control back and wait to be resumed
-    void Resume();         // caller side: let the program run until it pauses or ends
+    void PauseProgram();  // program side: hand control back and wait to be resumed
+    void Resume();        // caller side: let the program run until it pauses or ends
 
     SimOptions options_;
     Machine machine_;

@@ -6,9 +6,9 @@
 
 namespace {
 
-constexpr int Phases = 512;           // table resolution within one sample
-constexpr int SubSteps = 8;           // integration steps per table point
-constexpr double Cutoff = 0.45;       // of the sample rate: just below half of it
+constexpr int Phases = 512;      // table resolution within one sample
+constexpr int SubSteps = 8;      // integration steps per table point
+constexpr double Cutoff = 0.45;  // of the sample rate: just below half of it
 constexpr int Half = BandLimitedStep::HalfWidth;
 constexpr int Taps = BandLimitedStep::Taps;
 

@@ -27,7 +27,9 @@ public:
         if (head == tail_.load(std::memory_order_acquire)) return nullptr;
         return &ring_[head];
     }
-    void PopFront() { head_.store(Next(head_.load(std::memory_order_relaxed)), std::memory_order_release); }
+    void PopFront() {
+        head_.store(Next(head_.load(std::memory_order_relaxed)), std::memory_order_release);
+    }
 
 private:
     std::size_t Next(std::size_t i) const { return i + 1 == ring_.size() ? 0 : i + 1; }

@@ -46,7 +46,8 @@ void OplVoice::Render(float* out, int frames) {
         OPL3_GenerateStream(chip_.get(), stereo_, static_cast<Bit32u>(n));
         for (int i = 0; i < n; ++i) {
             int left = stereo_[2 * i], right = stereo_[2 * i + 1];
-            quietRun_ = std::abs(left) <= QuietLevel && std::abs(right) <= QuietLevel ? quietRun_ + 1 : 0;
+            quietRun_ =
+                std::abs(left) <= QuietLevel && std::abs(right) <= QuietLevel ? quietRun_ + 1 : 0;
             // In OPL2 mode both outputs carry every channel; their mean is the mono signal.
             out[done + i] += static_cast<float>(left + right) / (2 * FullScale);
         }

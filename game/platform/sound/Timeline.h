@@ -10,10 +10,13 @@ struct Timeline {
     double samplesPerMicro = 0;
 
     // Time 0 at sample 0.
-    static Timeline FromStart(int sampleRate) { return {0, 0, sampleRate / static_cast<double>(MicrosPerSecond)}; }
+    static Timeline FromStart(int sampleRate) {
+        return {0, 0, sampleRate / static_cast<double>(MicrosPerSecond)};
+    }
 
     double SampleOf(Micros t) const {
-        double span = t >= origin ? static_cast<double>(t - origin) : -static_cast<double>(origin - t);
+        double span =
+            t >= origin ? static_cast<double>(t - origin) : -static_cast<double>(origin - t);
         return originSample + span * samplesPerMicro;
     }
 };

@@ -42,7 +42,8 @@ bool WriteWav(const std::string& path, const std::vector<float>& samples, int sa
     Put32(f, dataBytes);
     for (float s : samples) {
         double clipped = std::clamp(static_cast<double>(s), -1.0, 1.0);
-        Put16(f, static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(clipped * PcmFullScale))));
+        Put16(f, static_cast<std::uint16_t>(
+                     static_cast<std::int16_t>(std::lround(clipped * PcmFullScale))));
     }
     return static_cast<bool>(f);
 }
