@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../Types.h"
+#include "Types.h"
 
 namespace graph {
 

@@ -2,7 +2,7 @@
 #pragma once
 #include <string>
 
-#include "../Types.h"
+#include "Types.h"
 
 namespace graph {
 

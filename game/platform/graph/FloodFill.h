@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "../Framebuffer.h"
+#include "Framebuffer.h"
 
 namespace graph {
 

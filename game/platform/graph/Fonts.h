@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "../Types.h"
+#include "Types.h"
 
 namespace graph {
 

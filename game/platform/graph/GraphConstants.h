@@ -1,6 +1,6 @@
 // The library's numbers, as programs name them.
 #pragma once
-#include "../Types.h"
+#include "Types.h"
 
 // Drivers and modes.
 inline constexpr Integer Detect = 0;

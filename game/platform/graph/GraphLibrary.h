@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "../Framebuffer.h"
-#include "../Types.h"
+#include "Framebuffer.h"
+#include "Types.h"
 #include "GraphHost.h"
 
 namespace graph {

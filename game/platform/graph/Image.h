@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "../Framebuffer.h"
+#include "Framebuffer.h"
 
 namespace graph {
 

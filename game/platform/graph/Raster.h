@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "../Framebuffer.h"
+#include "Framebuffer.h"
 
 namespace graph {
 

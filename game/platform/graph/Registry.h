@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "../Types.h"
+#include "Types.h"
 #include "DriverTable.h"
 #include "Fonts.h"
 #include "GraphConstants.h"

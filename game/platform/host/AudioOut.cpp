@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 
-#include "../sound/StandardVoices.h"
+#include "sound/StandardVoices.h"
 #include "QuietStderr.h"
 
 namespace host {

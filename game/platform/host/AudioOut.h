@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "../SoundEvent.h"
-#include "../sound/EventQueue.h"
-#include "../sound/SoundRenderer.h"
+#include "SoundEvent.h"
+#include "sound/EventQueue.h"
+#include "sound/SoundRenderer.h"
 #include "DeviceClock.h"
 #include "RealClock.h"
 #include "TimeMap.h"

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "../Clock.h"
-#include "../sound/Timeline.h"
+#include "Clock.h"
+#include "sound/Timeline.h"
 
 namespace host {
 

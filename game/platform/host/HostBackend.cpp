@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "../Machine.h"
+#include "Machine.h"
 #include "KeyInput.h"
 
 namespace host {

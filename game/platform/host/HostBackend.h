@@ -9,8 +9,8 @@
 #include <memory>
 #include <optional>
 
-#include "../Backend.h"
-#include "../Framebuffer.h"
+#include "Backend.h"
+#include "Framebuffer.h"
 #include "RealClock.h"
 #include "TimeMap.h"
 #include "Window.h"

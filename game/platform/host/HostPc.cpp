@@ -7,7 +7,7 @@
 #include <ctime>
 #include <string>
 
-#include "../OplChip.h"
+#include "OplChip.h"
 #include "ShortSlices.h"
 
 namespace host {

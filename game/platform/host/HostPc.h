@@ -1,7 +1,7 @@
 // The player's real PC under the machine: a window, the keyboard, the audio device, standard
 // output, and real time.
 #pragma once
-#include "../Program.h"
+#include "Program.h"
 #include "AudioOut.h"
 #include "HostBackend.h"
 #include "RealClock.h"

@@ -3,7 +3,7 @@
 #pragma once
 #include <SDL_events.h>
 
-#include "../Keyboard.h"
+#include "Keyboard.h"
 
 namespace host {
 

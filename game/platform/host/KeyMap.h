@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "../PcKeys.h"
+#include "PcKeys.h"
 
 // The key at that position, or nothing for keys the PC keyboard did not have. The Pause key is
 // not here: it is a key of its own only with Ctrl (see KeyInput).

@@ -3,7 +3,7 @@
 #pragma once
 #include <algorithm>
 
-#include "../Framebuffer.h"
+#include "Framebuffer.h"
 
 namespace host {
 

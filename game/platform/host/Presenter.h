@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "../Framebuffer.h"
+#include "Framebuffer.h"
 #include "Letterbox.h"
 
 namespace host {

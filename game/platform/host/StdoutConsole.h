@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdio>
 
-#include "../Console.h"
+#include "Console.h"
 
 namespace host {
 

@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "../Clock.h"
+#include "Clock.h"
 
 namespace host {
 

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "../Clock.h"
-#include "../Framebuffer.h"
+#include "Clock.h"
+#include "Framebuffer.h"
 #include "Presenter.h"
 
 namespace host {

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "../SoundEvent.h"
+#include "SoundEvent.h"
 
 class EventQueue {
 public:

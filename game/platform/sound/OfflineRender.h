@@ -3,7 +3,7 @@
 #pragma once
 #include <vector>
 
-#include "../SoundEvent.h"
+#include "SoundEvent.h"
 
 inline constexpr int OfflineSampleRate = 48000;
 inline constexpr int OfflineBlockFrames = 512;

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "../SoundEvent.h"
+#include "SoundEvent.h"
 #include "DcBlocker.h"
 #include "Timeline.h"
 #include "Voice.h"

@@ -1,6 +1,6 @@
 #include "SpeakerVoice.h"
 
-#include "../Speaker.h"
+#include "Speaker.h"
 
 SpeakerVoice::SpeakerVoice(int sampleRate)
     : samplesPerTick_(static_cast<double>(sampleRate) / PitFrequency) {}

@@ -1,7 +1,7 @@
 // One source of the sound mixer: the speaker, the FM chip. The renderer hands each voice the
 // stamped events it accepts, in time order, between the stretches of samples it asks for.
 #pragma once
-#include "../SoundEvent.h"
+#include "SoundEvent.h"
 
 class Voice {
 public:
