@@ -4,7 +4,7 @@ SANITIZE_BUILD ?= build-sanitize
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
 
-.PHONY: deps build run test test-release test-sanitize bench clean
+.PHONY: deps build run test test-release test-sanitize bench format format-check clean
 
 deps:
 	@scripts/install-deps.sh
@@ -28,6 +28,14 @@ test-sanitize: deps
 
 bench: build
 	$(BUILD)/tools/bench/vorn_bench
+
+# The tree's one format (.clang-format).
+format:
+	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+format-check: 
+	@scripts/install-deps.sh
+	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD)

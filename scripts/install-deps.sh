@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(cmake g++ make pkg-config libsdl2-dev libadplug-dev libgtest-dev libgmock-dev googletest
-          libbenchmark-dev hershey-fonts-data)
+          libbenchmark-dev hershey-fonts-data clang-format)
 while IFS= read -r file; do
   while read -r pkg _; do
     [[ -z "$pkg" || "$pkg" == \#* ]] || packages+=("$pkg")
