@@ -1,19 +1,33 @@
-# make run: build and play.  make test: build and pass every test, also with sanitizers.
+# make run: install what the game needs, build it and play.
+# make test: install everything, build everything and pass every test, also with sanitizers.
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
+# Everything: tests, tools and the Windows launcher where mingw-w64 is there.
+ALL_FLAGS = -DVORN_TESTS=ON -DVORN_TOOLS=ON
+# The game alone, on a fresh build folder; one already configured keeps what it has.
+GAME_FLAGS = $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DVORN_TESTS=OFF -DVORN_TOOLS=OFF)
+MAKEFLAGS += --no-print-directory
 
-.PHONY: deps build run test test-release test-sanitize bench format format-check clean
+.PHONY: deps deps-game build game run test test-release test-sanitize bench format format-check clean
 
 deps:
-	@scripts/install-deps.sh
+	@scripts/install-deps.sh all
+
+deps-game:
+	@scripts/install-deps.sh game
 
 build: deps
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) $(ALL_FLAGS)
 	cmake --build $(BUILD) -j$(JOBS)
 
-run: build
+# Only the game and its launcher.
+game: deps-game
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) $(GAME_FLAGS)
+	cmake --build $(BUILD) -j$(JOBS) --target Vorngame Vornakel32
+
+run: game
 	$(BUILD)/Vorngame
 
 test: test-release test-sanitize
@@ -22,7 +36,7 @@ test-release: build
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS) --timeout 600
 
 test-sanitize: deps
-	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORN_SANITIZE=ON >/dev/null
+	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORN_SANITIZE=ON $(ALL_FLAGS)
 	cmake --build $(SANITIZE_BUILD) -j$(JOBS)
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j$(JOBS) --timeout 900
 
@@ -33,8 +47,7 @@ bench: build
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
-format-check: 
-	@scripts/install-deps.sh
+format-check: deps
 	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
 clean:

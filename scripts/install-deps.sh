@@ -1,16 +1,24 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when they are missing.
-# The list is this file's own plus every deps.txt in the tree (one package a line).
+# Installs the Debian packages that are missing, one package a line in the lists:
+#   scripts/install-deps.sh game   what building and playing the game needs: every game-deps.txt
+#   scripts/install-deps.sh        all of that and every deps.txt: the tests, the tools, the
+#                                  Windows launcher and its runs under wine
 set -euo pipefail
 cd "$(dirname "$0")/.."
+mode=${1:-all}
+case "$mode" in
+    game) lists=(-name game-deps.txt) ;;
+    all) lists=(-name game-deps.txt -o -name deps.txt) ;;
+    *) echo "usage: $0 [game|all]" >&2; exit 2 ;;
+esac
 
-packages=(cmake g++ make pkg-config libsdl2-dev libadplug-dev libgtest-dev libgmock-dev googletest
-          libbenchmark-dev hershey-fonts-data clang-format)
+packages=(cmake g++ make pkg-config)
+[ "$mode" = game ] || packages+=(libgtest-dev libgmock-dev googletest libbenchmark-dev clang-format)
 while IFS= read -r file; do
   while read -r pkg _; do
     [[ -z "$pkg" || "$pkg" == \#* ]] || packages+=("$pkg")
   done < "$file"
-done < <(find . -name deps.txt -not -path './build*' | sort)
+done < <(find . -path './build*' -prune -o \( "${lists[@]}" \) -print | sort)
 
 missing=()
 for pkg in $(printf '%s\n' "${packages[@]}" | sort -u); do
@@ -23,8 +31,9 @@ sudo=()
 echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 "${sudo[@]}" apt-get update -qq
-# Packages that the archive cannot supply leave their tests to skip; the build's own must install.
+# The game's own packages must install; others the archive cannot supply leave their tests to skip.
 if ! "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null; then
+  [ "$mode" != game ] || exit 1
   for pkg in "${missing[@]}"; do
     "${sudo[@]}" apt-get install -y -qq --no-install-recommends "$pkg" >/dev/null ||
       echo "warning: could not install $pkg" >&2

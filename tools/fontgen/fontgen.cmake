@@ -37,4 +37,3 @@ add_custom_command(
   DEPENDS fontgen ${fontgen_inputs}
   COMMENT "Generating the linked stroked fonts"
   VERBATIM)
-list(APPEND VORN_GENERATED_SOURCES ${VORN_FONTS_SOURCE})
