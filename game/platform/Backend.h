@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "Clock.h"
+#include "Time.h"
 
 class Machine;
 

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "Clock.h"
+#include "Time.h"
 #include "graph/DrawCost.h"
 
 class DrawCostModel {

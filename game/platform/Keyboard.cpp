@@ -13,6 +13,7 @@ void Keyboard::Release(PcKey key) {
     auto it = std::find(down_.begin(), down_.end(), key);
     if (it == down_.end()) return;
     down_.erase(it);
+    if (key == repeating_) clock_.Cancel(repeat_);
     Send(key, true);
 }
 
@@ -41,17 +42,12 @@ void Keyboard::Deliver(std::uint8_t byte) {
 }
 
 void Keyboard::ArmRepeat(PcKey key) {
-    std::uint64_t token = ++repeatToken_;
-    // Each repeat schedules the next while the same key stays down and no other key was pressed.
-    struct Repeater {
-        Keyboard* kb;
-        std::uint64_t token;
-        PcKey key;
-        void operator()() const {
-            if (kb->repeatToken_ != token || !kb->IsDown(key)) return;
-            kb->Send(key, false);
-            kb->clock_.At(kb->clock_.Now() + TypematicPeriod, *this);
-        }
-    };
-    clock_.At(clock_.Now() + TypematicDelay, Repeater{this, token, key});
+    clock_.Cancel(repeat_);
+    repeating_ = key;
+    repeat_ = clock_.At(clock_.Now() + TypematicDelay, [this, key] { Repeat(key); });
+}
+
+void Keyboard::Repeat(PcKey key) {
+    Send(key, false);
+    repeat_ = clock_.At(clock_.Now() + TypematicPeriod, [this, key] { Repeat(key); });
 }

@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "Clock.h"
+#include "Scheduler.h"
 #include "PcKeys.h"
 
 inline constexpr std::uint16_t KeyboardDataPort = 0x60;
@@ -34,11 +34,13 @@ private:
     void Send(PcKey key, bool release);
     void Deliver(std::uint8_t byte);
     void ArmRepeat(PcKey key);
+    void Repeat(PcKey key);
 
     Scheduler& clock_;
     ByteHandler onByte_;
     std::uint8_t latch_ = 0;
     Micros lineFreeAt_ = 0;  // when the serial line can take the next byte
     std::vector<PcKey> down_;
-    std::uint64_t repeatToken_ = 0;  // bumps whenever the repeating key changes
+    PcKey repeating_;            // the last key pressed, while it is down
+    Scheduler::EventId repeat_;  // its next typematic repeat
 };

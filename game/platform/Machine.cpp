@@ -8,9 +8,9 @@ namespace {
 Machine* current = nullptr;
 }
 
-class Machine::GraphPort : public graph::GraphHost {
+class Machine::GraphServices : public graph::MachineServices {
 public:
-    explicit GraphPort(Machine& m) : m_(m) {}
+    explicit GraphServices(Machine& m) : m_(m) {}
     bool DetectVga() override { return m_.backend_.DetectVga(); }
     [[noreturn]] void Fatal(const std::string& line) override {
         m_.Console().Write(line + "\n");
@@ -29,11 +29,11 @@ Machine::Machine(Backend& backend, SoundSink& sound, ConsoleOut& console, Machin
       sound_(sound),
       console_(console),
       options_(options),
-      keyboard_(clock_),
-      speaker_(clock_, sound_),
+      keyboard_(scheduler_),
+      speaker_(scheduler_, sound_),
       cost_(options.periodDrawing),
-      graphPort_(std::make_unique<GraphPort>(*this)),
-      graph_(std::make_unique<graph::GraphLibrary>(screen_, *graphPort_)),
+      graphServices_(std::make_unique<GraphServices>(*this)),
+      graph_(std::make_unique<graph::GraphLibrary>(screen_, *graphServices_)),
       heapFree_(options.heapBytes) {
     ports_.Claim(
         KeyboardDataPort, [this] { return keyboard_.DataPort(); }, nullptr);
@@ -48,7 +48,7 @@ void Machine::WaitUntil(Micros deadline) {
 
 void Machine::WaitForKey() {
     waitingForKey_ = true;
-    while (!bios_.HasKey()) backend_.WaitUntil(*this, clock_.NextEventTime());
+    while (!bios_.HasKey()) backend_.WaitUntil(*this, scheduler_.NextEventTime());
     waitingForKey_ = false;
 }
 
@@ -56,7 +56,7 @@ void Machine::ChargeDrawing(graph::DrawCost kind, std::uint32_t count) {
     if (!cost_.Enabled()) return;
     Micros cost = cost_.Charge(kind, count);
     if (cost == 0) return;
-    clock_.AdvanceTo(Now() + cost);
+    scheduler_.AdvanceTo(Now() + cost);
     backend_.Drawn(*this);
 }
 

@@ -9,7 +9,7 @@
 
 #include "BiosKeyboard.h"
 #include "Backend.h"
-#include "Clock.h"
+#include "Scheduler.h"
 #include "Console.h"
 #include "DrawCostModel.h"
 #include "Framebuffer.h"
@@ -21,7 +21,6 @@
 
 inline constexpr std::uint32_t DefaultHeapBytes =
     512 * 1024;  // conventional memory left to a program
-inline constexpr Micros MicrosPerDay = 24ull * 3600 * MicrosPerSecond;
 
 struct MachineOptions {
     bool periodDrawing = true;  // charge drawing the time it took on the period PC
@@ -41,8 +40,8 @@ public:
     Machine(const Machine&) = delete;
     Machine& operator=(const Machine&) = delete;
 
-    Scheduler& Clock() { return clock_; }
-    Micros Now() const { return clock_.Now(); }
+    Scheduler& Events() { return scheduler_; }
+    Micros Now() const { return scheduler_.Now(); }
     Framebuffer& Screen() { return screen_; }
     PortBus& Ports() { return ports_; }
     Keyboard& Keys() { return keyboard_; }
@@ -77,20 +76,20 @@ public:
 
 private:
     friend class MachineScope;
-    class GraphPort;
+    class GraphServices;
 
     Backend& backend_;
     SoundSink& sound_;
     ConsoleOut& console_;
     MachineOptions options_;
-    Scheduler clock_;
+    Scheduler scheduler_;
     Framebuffer screen_;
     PortBus ports_;
     Keyboard keyboard_;
     BiosKeyboard bios_;
     Speaker speaker_;
     DrawCostModel cost_;
-    std::unique_ptr<GraphPort> graphPort_;
+    std::unique_ptr<GraphServices> graphServices_;
     std::unique_ptr<graph::GraphLibrary> graph_;
     std::uint32_t randSeed_ = 0;
     std::uint32_t reseeds_ = 0;

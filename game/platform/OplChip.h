@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "Clock.h"
+#include "Scheduler.h"
 #include "PortBus.h"
 #include "SoundEvent.h"
 

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "Clock.h"
+#include "Time.h"
 
 struct SoundEvent {
     enum class Kind : std::uint8_t { SpeakerTone, SpeakerOff, OplWrite };

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "Clock.h"
+#include "Scheduler.h"
 #include "SoundEvent.h"
 
 inline constexpr std::uint32_t PitFrequency = 1193181;    // Hz, the timer's input clock

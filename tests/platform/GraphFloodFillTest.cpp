@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-#include "GraphTestHost.h"
+#include "GraphFixture.h"
 
 namespace {
 
@@ -70,9 +70,9 @@ TEST_F(GraphTest, AreaAlreadyInTheFillColourIsFilledOnce) {
     g.Rectangle(100, 100, 199, 149);
     g.SetFillStyle(SolidFill, 6);
     g.Bar(101, 101, 198, 148);
-    host.ForgetCharges();
+    machine.ForgetCharges();
     g.FloodFill(150, 120, 1);
-    EXPECT_EQ(host.Charged(DrawCost::FloodPixels), 98u * 48u);
+    EXPECT_EQ(machine.Charged(DrawCost::FloodPixels), 98u * 48u);
     EXPECT_EQ(CountColour(6), 98 * 48);
     EXPECT_EQ(CountColour(1), 2 * 100 + 2 * 48);
 }
@@ -89,10 +89,10 @@ TEST_F(GraphTest, SeedsThatFillNothing) {
     for (const Seed& s : {Seed{"on the border colour", 10, 15}, Seed{"left of the screen", -1, 15},
                           Seed{"below the screen", 15, 480}}) {
         SCOPED_TRACE(s.what);
-        host.ForgetCharges();
+        machine.ForgetCharges();
         g.FloodFill(s.x, s.y, 1);
         EXPECT_EQ(CountColour(6), 0);
-        EXPECT_EQ(host.Charged(DrawCost::FloodPixels), 0u);
+        EXPECT_EQ(machine.Charged(DrawCost::FloodPixels), 0u);
     }
 }
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "GraphTestHost.h"
+#include "GraphFixture.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ TEST_F(GraphImageTest, CopyOfARectangleComesBackPixelForPixel) {
     for (int y = 0; y < 153 && y + 300 < Framebuffer::Height; ++y)
         for (int x = 0; x < 210; ++x)
             ASSERT_EQ(screen.Get(400 + x, 300 + y), screen.Get(36 + x, 20 + y)) << x << ", " << y;
-    EXPECT_EQ(host.Charged(DrawCost::BlockPixels), 210u * 153u + 210u * 153u);
+    EXPECT_EQ(machine.Charged(DrawCost::BlockPixels), 210u * 153u + 210u * 153u);
 
     // Corners in the other order give the same block.
     EXPECT_EQ(Capture({245, 172, 36, 20}), image);
@@ -76,9 +76,9 @@ TEST_F(GraphImageTest, PutImageDrawsOnlyWhereItFits) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "at " << c.x << ", " << c.y);
         g.ClearViewPort();
-        host.ForgetCharges();
+        machine.ForgetCharges();
         g.PutImage(c.x, c.y, cannon.data(), NormalPut);
-        EXPECT_EQ(host.Charged(DrawCost::BlockPixels), 71u * c.rows);
+        EXPECT_EQ(machine.Charged(DrawCost::BlockPixels), 71u * c.rows);
         EXPECT_EQ(CountDrawnOutside({c.x, c.y, c.x + 70, c.y + c.rows - 1}), 0);
         if (c.rows > 0) {
             EXPECT_EQ(screen.Get(c.x, c.y), (70 * 7 + 400 * 3) % 15 + 1);

@@ -6,7 +6,7 @@
 #include <set>
 #include <utility>
 
-#include "GraphTestHost.h"
+#include "GraphFixture.h"
 
 namespace {
 
@@ -32,13 +32,13 @@ TEST_F(GraphTest, ClosedOutlinesHoldAFillIn) {
     for (const Shape& s : shapes) {
         SCOPED_TRACE(testing::Message() << "half-width " << s.a << ", half-height " << s.b);
         g.ClearViewPort();
-        host.ForgetCharges();
+        machine.ForgetCharges();
         g.SetColor(Outline);
         if (s.circle)
             g.Circle(cx, cy, s.a);
         else
             g.Ellipse(cx, cy, 0, 360, s.a, s.b);
-        EXPECT_EQ(host.Charged(DrawCost::LinePixels),
+        EXPECT_EQ(machine.Charged(DrawCost::LinePixels),
                   static_cast<std::uint64_t>(CountColour(Outline)));
         for (auto [x, y] :
              {std::pair{cx - s.a, cy}, {cx + s.a, cy}, {cx, cy - s.b}, {cx, cy + s.b}})
@@ -113,7 +113,7 @@ TEST_F(GraphTest, RectanglePlotsItsFrameOnce) {
     Open();
     g.SetColor(2);
     g.Rectangle(110, 465, 100, 450);  // corners in either order
-    EXPECT_EQ(host.Charged(DrawCost::LinePixels), 2u * 11 + 2u * 14);
+    EXPECT_EQ(machine.Charged(DrawCost::LinePixels), 2u * 11 + 2u * 14);
     EXPECT_EQ(CountColour(2), 2 * 11 + 2 * 14);
     for (auto [x, y] : {std::pair{100, 450}, {110, 450}, {100, 465}, {110, 465}})
         EXPECT_EQ(screen.Get(x, y), 2);
@@ -161,14 +161,14 @@ TEST_F(GraphTest, BarIsCutAtTheScreenEdges) {
         SCOPED_TRACE(testing::Message()
                      << c.asked.x1 << "," << c.asked.y1 << " " << c.asked.x2 << "," << c.asked.y2);
         g.ClearViewPort();
-        host.ForgetCharges();
+        machine.ForgetCharges();
         g.SetFillStyle(SolidFill, 1);
         g.Bar(c.asked.x1, c.asked.y1, c.asked.x2, c.asked.y2);
         const int area = c.drawn.x1 > c.drawn.x2
                              ? 0
                              : (c.drawn.x2 - c.drawn.x1 + 1) * (c.drawn.y2 - c.drawn.y1 + 1);
         EXPECT_EQ(CountColour(1), area);
-        EXPECT_EQ(host.Charged(DrawCost::SolidPixels), static_cast<std::uint64_t>(area));
+        EXPECT_EQ(machine.Charged(DrawCost::SolidPixels), static_cast<std::uint64_t>(area));
         if (area > 0) {
             EXPECT_EQ(screen.Get(c.drawn.x1, c.drawn.y1), 1);
             EXPECT_EQ(screen.Get(c.drawn.x2, c.drawn.y2), 1);
@@ -194,7 +194,7 @@ TEST_F(GraphTest, ColoursPixelsAndBackground) {
     EXPECT_EQ(g.GetPixel(-1, 10), 0);
     EXPECT_EQ(g.GetPixel(10, 480), 0);
     EXPECT_EQ(CountColour(14), 1);
-    EXPECT_EQ(host.Charged(DrawCost::PixelWrites), 1u);
+    EXPECT_EQ(machine.Charged(DrawCost::PixelWrites), 1u);
 
     g.Bar(0, 0, 639, 479);
     g.ClearViewPort();
@@ -211,12 +211,12 @@ TEST_F(GraphTest, ChargesFollowTheWorkDone) {
     g.Line(0, 20, 49, 20);
     g.Rectangle(100, 100, 120, 120);
     g.FloodFill(110, 110, 1);
-    EXPECT_EQ(host.Charged(DrawCost::Call), 6u);
-    EXPECT_EQ(host.Charged(DrawCost::SolidPixels), 100u);
-    EXPECT_EQ(host.Charged(DrawCost::LinePixels), 50u + 80u);
-    EXPECT_EQ(host.Charged(DrawCost::FloodPixels), 19u * 19u);
-    EXPECT_GE(host.Charged(DrawCost::FloodTests), 19u * 19u);
-    EXPECT_LE(host.Charged(DrawCost::FloodTests), 4u * 21u * 21u);
+    EXPECT_EQ(machine.Charged(DrawCost::Call), 6u);
+    EXPECT_EQ(machine.Charged(DrawCost::SolidPixels), 100u);
+    EXPECT_EQ(machine.Charged(DrawCost::LinePixels), 50u + 80u);
+    EXPECT_EQ(machine.Charged(DrawCost::FloodPixels), 19u * 19u);
+    EXPECT_GE(machine.Charged(DrawCost::FloodTests), 19u * 19u);
+    EXPECT_LE(machine.Charged(DrawCost::FloodTests), 4u * 21u * 21u);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <map>
 #include <vector>
 
-#include "GraphTestHost.h"
+#include "GraphFixture.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "GraphTestHost.h"
+#include "GraphFixture.h"
 #include "graph/LinkedResource.h"
 
 namespace {
@@ -180,7 +180,7 @@ TEST_F(GraphTest, InitGraphOutcomes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Framebuffer fb;
-        graphtest::RecordingHost h;
+        graphtest::RecordingMachine h;
         h.vga = c.vga;
         graph::GraphLibrary lib(fb, h);
         for (std::uint8_t* block : c.registered) ASSERT_GE(lib.RegisterBGIdriver(block), 0);

@@ -2,7 +2,7 @@
 // clipping, and the styles refused.
 #include <gtest/gtest.h>
 
-#include "GraphTestHost.h"
+#include "GraphFixture.h"
 
 namespace {
 
@@ -23,14 +23,14 @@ TEST_F(GraphTextTest, DefaultFontDrawsInItsCellsScaled) {
          {Case{1, 8}, Case{2, 16}, Case{3, 24}, Case{10, 80}, Case{20, 80}, Case{0, 8}}) {
         SCOPED_TRACE(testing::Message() << "size " << c.asked);
         g.ClearViewPort();
-        host.ForgetCharges();
+        machine.ForgetCharges();
         g.SetTextStyle(DefaultFont, HorizDir, c.asked);
         g.SetColor(11);
         g.OutTextXY(170, 0, "HW");
         EXPECT_GT(CountColour(11), 0);
         EXPECT_EQ(CountColour(11), CountNonZero()) << "drawn in the current colour";
         EXPECT_EQ(CountDrawnOutside({170, 0, 170 + 2 * c.cell - 1, c.cell - 1}), 0);
-        EXPECT_EQ(host.Charged(DrawCost::TextPixels), 2u * c.cell * c.cell);
+        EXPECT_EQ(machine.Charged(DrawCost::TextPixels), 2u * c.cell * c.cell);
     }
 }
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "Clock.h"
+#include "Time.h"
 #include "PcKeys.h"
 
 struct ScriptedKey {

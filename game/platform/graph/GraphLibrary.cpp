@@ -63,10 +63,10 @@ Point NearestByAngle(const std::vector<Point>& outline, double angle) {
 }  // namespace
 
 struct GraphLibrary::State {
-    State(Framebuffer& s, GraphHost& h) : screen(s), host(h), raster(s) {}
+    State(Framebuffer& s, MachineServices& m) : screen(s), machine(m), raster(s) {}
 
     Framebuffer& screen;
-    GraphHost& host;
+    MachineServices& machine;
     Raster raster;
     FloodFiller flood;
     Registry registry;
@@ -82,11 +82,11 @@ struct GraphLibrary::State {
 
     // Every drawing, colour and text call passes here first.
     void Enter() {
-        if (!active) host.Fatal(NotInitialised);
-        host.Charge(DrawCost::Call, 1);
+        if (!active) machine.Fatal(NotInitialised);
+        machine.Charge(DrawCost::Call, 1);
     }
     void Charge(DrawCost kind, std::uint32_t count) {
-        if (count > 0) host.Charge(kind, count);
+        if (count > 0) machine.Charge(kind, count);
     }
 
     Integer Register(Integer (Registry::*add)(const void*), const void* block);
@@ -97,7 +97,7 @@ struct GraphLibrary::State {
 
 // Blocks are registered before InitGraph only; a refusal is also the next GraphResult.
 Integer GraphLibrary::State::Register(Integer (Registry::*add)(const void*), const void* block) {
-    host.Charge(DrawCost::Call, 1);
+    machine.Charge(DrawCost::Call, 1);
     const Integer r = active ? grError : (registry.*add)(block);
     result = std::min<Integer>(r, grOk);
     return r;
@@ -107,7 +107,7 @@ Integer GraphLibrary::State::Open(Integer& driver, Integer& mode) {
     const bool detect = driver == Detect;
     if (!detect && DriverBlockName(driver).empty()) return grInvalidDriver;
     // The machine's one adapter is a VGA: a driver for another runs only in a mode it shares.
-    if (!host.DetectVga()) return grNotDetected;
+    if (!machine.DetectVga()) return grNotDetected;
     const Integer wanted = detect ? VGA : driver;
     lastFile = DriverFileName(wanted);
     const std::vector<ModeInfo>* modes = registry.Driver(DriverBlockName(wanted));
@@ -137,8 +137,8 @@ void GraphLibrary::State::Outline(int x, int y, int a, int b, const AngleRange& 
     Charge(DrawCost::LinePixels, plotted);
 }
 
-GraphLibrary::GraphLibrary(Framebuffer& screen, GraphHost& host)
-    : state_(std::make_unique<State>(screen, host)) {}
+GraphLibrary::GraphLibrary(Framebuffer& screen, MachineServices& machine)
+    : state_(std::make_unique<State>(screen, machine)) {}
 
 GraphLibrary::~GraphLibrary() = default;
 
@@ -153,7 +153,7 @@ Integer GraphLibrary::RegisterBGIfont(const void* font) {
 void GraphLibrary::InitGraph(Integer& driver, Integer& mode,
                              const std::string& /*path: nothing is read*/) {
     State& s = *state_;
-    s.host.Charge(DrawCost::Call, 1);
+    s.machine.Charge(DrawCost::Call, 1);
     Integer chosenDriver = driver, chosenMode = mode;
     s.result = s.Open(chosenDriver, chosenMode);
     s.active = s.result == grOk;
@@ -168,7 +168,7 @@ void GraphLibrary::InitGraph(Integer& driver, Integer& mode,
 
 Integer GraphLibrary::GraphResult() {
     State& s = *state_;
-    s.host.Charge(DrawCost::Call, 1);
+    s.machine.Charge(DrawCost::Call, 1);
     return std::exchange(s.result, grOk);
 }
 

@@ -6,13 +6,13 @@
 
 #include "Framebuffer.h"
 #include "Types.h"
-#include "GraphHost.h"
+#include "MachineServices.h"
 
 namespace graph {
 
 class GraphLibrary {
 public:
-    GraphLibrary(Framebuffer& screen, GraphHost& host);
+    GraphLibrary(Framebuffer& screen, MachineServices& machine);
     ~GraphLibrary();
     GraphLibrary(const GraphLibrary&) = delete;
     GraphLibrary& operator=(const GraphLibrary&) = delete;

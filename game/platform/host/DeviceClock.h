@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "Clock.h"
+#include "Time.h"
 #include "sound/Timeline.h"
 
 namespace host {

@@ -40,7 +40,7 @@ bool HostBackend::DetectVga() {
 void HostBackend::WaitUntil(Machine& m, Micros deadline) {
     map_.Follow(m.Now(), clock_.Now());
     if (Serve(m, map_.RealOf(deadline), deadline)) return;
-    m.Clock().AdvanceTo(deadline);
+    m.Events().AdvanceTo(deadline);
 }
 
 void HostBackend::Drawn(Machine& m) {
@@ -79,17 +79,16 @@ bool HostBackend::Serve(Machine& m, Micros until, Micros latest) {
             // Wakes at the window system's next event or a little before the deadline (a poll's
             // timeout is loose); the rest is a precise sleep.
             pollfd ready{*events_, POLLIN, 0};
-            Micros sleep = std::min<Micros>(span - FinalStretch - PollSlack(span),
-                                            IdleWaitMs * MicrosPerMilli);
+            Micros sleep = std::min(span - FinalStretch - PollSlack(span), IdleWake);
             timespec timeout{static_cast<time_t>(sleep / MicrosPerSecond),
                              static_cast<long>(sleep % MicrosPerSecond) * 1000};
             ppoll(&ready, 1, &timeout, nullptr);
         } else if (window_ && span >= FinalStretch + MicrosPerMilli) {
-            Micros ms = std::min<Micros>((span - FinalStretch) / MicrosPerMilli, IdleWaitMs);
+            Micros ms = std::min(span - FinalStretch, IdleWake) / MicrosPerMilli;
             if (SDL_WaitEventTimeout(&e, static_cast<int>(ms)) && Handle(m, e, latest)) return true;
         } else if (wake == Forever) {
             // No window, so no key can come; sleep on.
-            clock_.SleepUntil(now + IdleWaitMs * MicrosPerMilli);
+            clock_.SleepUntil(now + IdleWake);
         } else {
             clock_.SleepUntil(wake);
         }
@@ -133,7 +132,7 @@ bool HostBackend::Handle(Machine& m, const SDL_Event& e, Micros latest) {
     // Input: at the machine time of now, but never before the machine's present nor after the
     // wait's deadline.
     Micros at = std::clamp(map_.MachineOf(clock_.Now()), m.Now(), std::max(latest, m.Now()));
-    m.Clock().AdvanceTo(at);
+    m.Events().AdvanceTo(at);
     switch (HandleKeyEvent(e, m.Keys())) {
         case KeyOutcome::Delivered:
             return true;
@@ -160,7 +159,7 @@ void HostBackend::Show(Machine& m, Micros now) {
     const Framebuffer& fb = m.Screen();
     window_->Show(fb, refreshNeeded_ || !shownOnce_);
     Micros cost = clock_.Now() - now;
-    showCost_ = std::max(cost, showCost_ - showCost_ / ShowCostMemory);
+    showCost_ = std::max(cost, showCost_ - showCost_ / ShowCostMemoryFrames);
     putOffSince_.reset();
     shownOnce_ = true;
     shownGeneration_ = fb.Generation();

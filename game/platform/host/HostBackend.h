@@ -20,8 +20,9 @@ namespace host {
 // A wait ends with a plain precise sleep this long; before it, it waits for the window's events.
 inline constexpr Micros FinalStretch = 1000;
 inline constexpr Micros DefaultRefresh = MicrosPerSecond / 60;
-inline constexpr int IdleWaitMs = 1000;       // a wait for a key wakes this often, to no purpose
-inline constexpr Micros ShowCostMemory = 16;  // frames over which a costly one is forgotten
+inline constexpr Micros IdleWake =
+    MicrosPerSecond;                             // a wait for a key wakes this often, to no purpose
+inline constexpr int ShowCostMemoryFrames = 16;  // frames over which a costly one is forgotten
 // Room left for the window system being slow to take a frame (a busy machine) before a deadline.
 inline constexpr Micros ShowMargin = 4 * MicrosPerMilli;
 

@@ -44,7 +44,7 @@ int HostPc::Run(ProgramEntry program) {
     MachineOptions options;
     options.startTimeOfDay = LocalTimeOfDay();
     Machine machine(backend_, audio_, console_, options);
-    OplChip opl(machine.Clock(), machine.Ports(), audio_);  // the AdLib-compatible card
+    OplChip opl(machine.Events(), machine.Ports(), audio_);  // the AdLib-compatible card
     backend_.Attach(machine);
     map_.Anchor(machine.Now(), clock_.Now());
     int code = RunProgram(machine, program);

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "Clock.h"
+#include "Time.h"
 
 namespace host {
 

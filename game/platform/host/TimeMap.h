@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "Clock.h"
+#include "Time.h"
 
 namespace host {
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "Clock.h"
+#include "Time.h"
 #include "Framebuffer.h"
 #include "Presenter.h"
 

@@ -5,7 +5,7 @@
 Simulation::Simulation(SimOptions options)
     : options_(options), machine_(*this, *this, *this, options.machine) {
     if (options.oplChip)
-        opl_.emplace(machine_.Clock(), machine_.Ports(), static_cast<SoundSink&>(*this));
+        opl_.emplace(machine_.Events(), machine_.Ports(), static_cast<SoundSink&>(*this));
     machine_.Ports().Observe([this](std::uint16_t port, std::uint8_t value, bool write) {
         if (recordPorts_) ports_.push_back({machine_.Now(), port, value, write});
     });
@@ -24,11 +24,11 @@ Simulation::~Simulation() {
 }
 
 void Simulation::Press(PcKey key, Micros at) {
-    machine_.Clock().At(at, [this, key] { machine_.Keys().Press(key); });
+    machine_.Events().At(at, [this, key] { machine_.Keys().Press(key); });
 }
 
 void Simulation::Release(PcKey key, Micros at) {
-    machine_.Clock().At(at, [this, key] { machine_.Keys().Release(key); });
+    machine_.Events().At(at, [this, key] { machine_.Keys().Release(key); });
 }
 
 void Simulation::Tap(PcKey key, Micros at, Micros hold) {
@@ -110,7 +110,7 @@ void Simulation::WaitUntil(Machine& m, Micros deadline) {
         return;
     }
     // Time passes up to the deadline or the caller's stop, whichever comes first.
-    m.Clock().AdvanceTo(std::min(deadline, stopAt_));
+    m.Events().AdvanceTo(std::min(deadline, stopAt_));
     if (ShouldPause()) {
         conditionMet_ = condition_ && (*condition_)();
         PauseProgram();

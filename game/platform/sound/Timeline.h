@@ -2,7 +2,7 @@
 // sample = originSample + (t - origin) * samplesPerMicro. Offline the stamps are machine time from
 // sample 0; live they are real time, anchored to the audio device's own count of samples.
 #pragma once
-#include "Clock.h"
+#include "Time.h"
 
 struct Timeline {
     Micros origin = 0;

@@ -1,4 +1,4 @@
-// A machine for the graphics library's tests: a framebuffer, a host that records the charges
+// A machine for the graphics library's tests: a framebuffer, a machine that records the charges
 // and turns the fatal halt into an exception, and the library over them.
 #pragma once
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 
 #include "Framebuffer.h"
 #include "graph/GraphConstants.h"
-#include "graph/GraphHost.h"
+#include "graph/MachineServices.h"
 #include "graph/GraphLibrary.h"
 #include "graph/LinkedResource.h"
 
@@ -26,7 +26,7 @@ struct Box {
     bool Holds(int x, int y) const { return x >= x1 && x <= x2 && y >= y1 && y <= y2; }
 };
 
-class RecordingHost : public graph::GraphHost {
+class RecordingMachine : public graph::MachineServices {
 public:
     bool vga = true;
     int detections = 0;
@@ -49,8 +49,8 @@ class GraphTest : public ::testing::Test {
 protected:
     std::unique_ptr<Framebuffer> screenOwner = std::make_unique<Framebuffer>();
     Framebuffer& screen = *screenOwner;
-    RecordingHost host;
-    graph::GraphLibrary g{screen, host};
+    RecordingMachine machine;
+    graph::GraphLibrary g{screen, machine};
 
     // Graphics as the game starts it: the VGA driver registered, then Detect.
     void Open() {
@@ -58,7 +58,7 @@ protected:
         Integer driver = Detect, mode = 0;
         g.InitGraph(driver, mode, "");
         ASSERT_TRUE(g.Active());
-        host.ForgetCharges();
+        machine.ForgetCharges();
     }
 
     int CountColour(std::uint8_t colour) const {

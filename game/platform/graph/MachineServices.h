@@ -7,9 +7,9 @@
 
 namespace graph {
 
-class GraphHost {
+class MachineServices {
 public:
-    virtual ~GraphHost() = default;
+    virtual ~MachineServices() = default;
     // True when a VGA-class display is there to draw on. A host without one says why (once, on its
     // own error stream) and answers false.
     virtual bool DetectVga() = 0;
