@@ -27,16 +27,27 @@ bool Keyboard::IsDown(PcKey key) const {
 
 void Keyboard::Send(PcKey key, bool release) {
     std::uint8_t code = release ? static_cast<std::uint8_t>(key.make | ScanBreakBit) : key.make;
-    Micros at = std::max(clock_.Now(), lineFreeAt_);
-    if (key.extended) {
-        clock_.At(at, [this] { Deliver(ScanPrefixExtended); });
-        at += KeyboardByteInterval;
-    }
-    clock_.At(at, [this, code] { Deliver(code); });
-    lineFreeAt_ = at + KeyboardByteInterval;
+    if (key.extended) Hold(ScanPrefixExtended);
+    Hold(code);
 }
 
-void Keyboard::Deliver(std::uint8_t byte) {
+void Keyboard::Hold(std::uint8_t byte) {
+    if (overrun_) return;
+    if (held_.size() >= KeyboardBufferBytes) {
+        // The byte that found the buffer full becomes the overrun code.
+        byte = KeyboardOverrun;
+        overrun_ = true;
+    }
+    held_.push_back(byte);
+    if (held_.size() == 1) clock_.At(std::max(clock_.Now(), lineFreeAt_), [this] { Deliver(); });
+}
+
+void Keyboard::Deliver() {
+    std::uint8_t byte = held_.front();
+    held_.pop_front();
+    if (byte == KeyboardOverrun) overrun_ = false;
+    lineFreeAt_ = clock_.Now() + KeyboardByteInterval;
+    if (!held_.empty()) clock_.At(lineFreeAt_, [this] { Deliver(); });
     latch_ = byte;
     if (onByte_) onByte_(byte);
 }

@@ -109,6 +109,85 @@ TEST(Keyboard, ReleaseAllSendsEveryHeldKeysBreakCode) {
     EXPECT_FALSE(kb.IsDown(keys::Right));
 }
 
+// Keys far faster than the serial line carries them: the keyboard holds 16 bytes, sends its
+// overrun code for the one that found it full and loses the rest until that code is sent.
+struct FloodCase {
+    const char* name;
+    PcKey key;
+    int taps;                         // press and release, all at the same moment
+    std::vector<std::uint8_t> cycle;  // the bytes of one tap
+};
+
+void PrintTo(const FloodCase& c, std::ostream* os) { *os << c.name; }
+
+class KeyFlood : public ::testing::TestWithParam<FloodCase> {};
+
+TEST_P(KeyFlood, SixteenBytesThenTheOverrunCodeAndKeysWorkAgainAfter) {
+    const FloodCase& c = GetParam();
+    Scheduler clock;
+    Keyboard kb(clock);
+    std::vector<std::pair<Micros, std::uint8_t>> seen;
+    kb.OnByte([&](std::uint8_t b) { seen.emplace_back(clock.Now(), b); });
+    for (int i = 0; i < c.taps; ++i) {
+        kb.Press(c.key);
+        kb.Release(c.key);
+    }
+    clock.AdvanceTo(Ms(1000));
+
+    std::vector<std::uint8_t> expected;
+    while (expected.size() < KeyboardBufferBytes)
+        expected.push_back(c.cycle[expected.size() % c.cycle.size()]);
+    expected.push_back(KeyboardOverrun);
+    std::vector<std::uint8_t> bytes;
+    for (auto& [at, b] : seen) bytes.push_back(b);
+    EXPECT_EQ(bytes, expected);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back().first, KeyboardBufferBytes * KeyboardByteInterval)
+        << "the flood kept the line busy";
+    EXPECT_EQ(clock.NextEventTime(), Forever) << "something is still queued for the line";
+
+    // The line is free again: the next key arrives at once.
+    seen.clear();
+    kb.Press(keys::Esc);
+    clock.AdvanceTo(Ms(1001));
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].second, keys::Esc.make);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Floods, KeyFlood,
+    ::testing::Values(FloodCase{"ThousandsOfSpaceTaps", keys::Space, 5000, {0x39, 0xB9}},
+                      FloodCase{
+                          "ThousandsOfCursorTaps", keys::Right, 5000, {0xE0, 0x4D, 0xE0, 0xCD}},
+                      FloodCase{"JustOverTheBuffer", keys::Space, 9, {0x39, 0xB9}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(KeyFloodOnThePc, TheOverrunCodeEndsNoHeldKeyAndTheBiosTakesWhatCameThrough) {
+    Simulation sim(NoDrawingCost());
+    int typed = -1, typedLater = -1;
+    std::uint8_t port = 0;
+    StartProgram(sim, [&] {
+        Delay(100);
+        typed = 0;
+        while (KeyPressed()) typed += ReadKey() == ' ';
+        port = PortIn(KeyboardDataPort);
+        Delay(2000);
+        typedLater = KeyPressed();
+        Delay(100);
+    });
+    for (int i = 0; i < 3000; ++i) {
+        sim.Press(keys::Space, Ms(10));
+        sim.Release(keys::Space, Ms(10));
+    }
+    sim.Tap(keys::Esc, Ms(1500));
+    sim.RunUntil(Ms(2150));
+    EXPECT_EQ(typed, static_cast<int>(KeyboardBufferBytes / 2));
+    EXPECT_EQ(port, KeyboardOverrun);
+    EXPECT_EQ(typedLater, 1) << "Esc after the flood was not typed";
+    sim.RunFor(Ms(200));
+    EXPECT_TRUE(sim.Halted());
+}
+
 // The BIOS handler fed with a keyboard's bytes.
 struct BiosCase {
     const char* name;
