@@ -147,15 +147,40 @@ int Lines(const std::string& text) {
     return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
 }
 
-TEST(NoDisplay, OneLineSaysWhyAndTheGameEndsAsWhenGraphicsCannotStart) {
-    Outputs files("nodisplay");
-    Child game({VORNGAME_BINARY}, {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_AUDIODRIVER=dummy"},
-               files.out, files.err);
-    EXPECT_EQ(game.Wait(Patience), 1);
-    EXPECT_EQ(Slurp(files.out), "BGI Error: Graphics not initialized (use InitGraph)\n");
-    std::string err = Slurp(files.err);
-    EXPECT_EQ(Lines(err), 1) << err;
-    EXPECT_NE(err.find("no display"), std::string::npos) << err;
+TEST(NoDisplay, OneLineSaysSoFirstAndTheGameEndsAsWhenGraphicsCannotStart) {
+    // Without a display, whether there is sound or not is no news.
+    for (std::string audio : {"dummy", "no-such-device"}) {
+        Outputs files("nodisplay");
+        Child game({VORNGAME_BINARY}, {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_AUDIODRIVER=" + audio},
+                   files.out, files.err);
+        EXPECT_EQ(game.Wait(Patience), 1) << audio;
+        EXPECT_EQ(Slurp(files.out), "BGI Error: Graphics not initialized (use InitGraph)\n");
+        std::string err = Slurp(files.err);
+        EXPECT_EQ(Lines(err), 1) << err;
+        EXPECT_EQ(err.rfind("Vorngame: no display: ", 0), 0u) << err;
+    }
+}
+
+// Options the program answers at once, before any window or sound.
+TEST(CommandLineOfTheProgram, HelpVersionAndABadOptionEachEndAtOnce) {
+    struct Case {
+        std::string arg;
+        int code;
+        std::string out, err;  // what each output starts with
+    };
+    for (const Case& c : {Case{"--help", 0, "Usage: Vorngame [OPTION]...\n", ""},
+                          Case{"--version", 0, "Vorngame ", ""},
+                          Case{"--sound=gus", 2, "", "Vorngame: --sound takes adlib"}}) {
+        Outputs files("options");
+        Child game({VORNGAME_BINARY, c.arg}, {"DISPLAY=", "XDG_CONFIG_HOME=/nonexistent"},
+                   files.out, files.err);
+        EXPECT_EQ(game.Wait(Patience), c.code) << c.arg;
+        std::string out = Slurp(files.out), err = Slurp(files.err);
+        EXPECT_EQ(out.rfind(c.out, 0), 0u) << c.arg << ": " << out;
+        EXPECT_EQ(err.rfind(c.err, 0), 0u) << c.arg << ": " << err;
+        EXPECT_EQ(c.out.empty(), out.empty()) << c.arg << ": " << out;
+        EXPECT_EQ(Lines(err), c.err.empty() ? 0 : 1) << c.arg << ": " << err;
+    }
 }
 
 TEST(NoAudioDevice, OneLineSaysWhyAndTheGamePlaysSilently) {

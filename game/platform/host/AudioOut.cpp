@@ -91,6 +91,8 @@ void AudioOut::Fill(float* out, int frames) {
     renderer_->SetTimeline(deviceClock_->Block(now, renderer_->Position()));
     source_->StartBlock(now);
     renderer_->Render(out, frames, *source_);
+    if (float volume = volume_.load(std::memory_order_relaxed); volume != 1.0f)
+        for (int i = 0; i < frames; ++i) out[i] *= volume;
 }
 
 AudioReport AudioOut::Report() const {

@@ -45,6 +45,8 @@ public:
 
     // Opens the default device; false with SDL's reason when there is none.
     bool Open(std::string& reason);
+    // The share of full loudness the samples are played at, 0 to 1.
+    void SetVolume(float volume) { volume_ = volume; }
     void Emit(const SoundEvent& e) override;
     AudioReport Report() const;
 
@@ -63,6 +65,7 @@ private:
     std::unique_ptr<DeviceClock> deviceClock_;
     std::unique_ptr<QueueSource> source_;
     std::uint64_t dropped_ = 0;
+    std::atomic<float> volume_{1.0f};
     // Written by the device's thread only.
     std::atomic<std::uint64_t> events_{0}, late_{0};
     std::atomic<std::int64_t> latencySum_{0}, latencyMax_{0};

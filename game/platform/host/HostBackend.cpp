@@ -19,15 +19,17 @@ Micros PollSlack(Micros timeout) { return timeout / 500; }
 
 }  // namespace
 
-HostBackend::HostBackend(const RealClock& clock, TimeMap& map) : clock_(clock), map_(map) {}
+HostBackend::HostBackend(const RealClock& clock, TimeMap& map, const HostSettings& settings)
+    : clock_(clock), map_(map), settings_(settings) {}
 
 HostBackend::~HostBackend() = default;
 
 bool HostBackend::DetectVga() {
+    if (noDisplay_) return false;
     std::string reason;
-    window_ = Window::Open(reason);
+    window_ = Window::Open(reason, settings_.scale, settings_.fullscreen);
     if (!window_) {
-        std::fprintf(stderr, "Vorngame: no display to open a window on: %s\n", reason.c_str());
+        std::fprintf(stderr, "Vorngame: no display: %s\n", reason.c_str());
         return false;
     }
     refresh_ = window_->RefreshInterval();

@@ -11,6 +11,7 @@
 
 #include "Backend.h"
 #include "Framebuffer.h"
+#include "HostSettings.h"
 #include "RealClock.h"
 #include "TimeMap.h"
 #include "Window.h"
@@ -30,13 +31,15 @@ using PresentObserver = std::function<void(const Framebuffer&, Micros real)>;
 
 class HostBackend final : public Backend {
 public:
-    HostBackend(const RealClock& clock, TimeMap& map);
+    HostBackend(const RealClock& clock, TimeMap& map, const HostSettings& settings = {});
     ~HostBackend() override;
 
     // The machine whose program is about to run.
     void Attach(Machine& m) { machine_ = &m; }
     void Detach() { machine_ = nullptr; }
     void OnPresent(PresentObserver observer) { observer_ = std::move(observer); }
+    // There is no display, and that has been said: the graphics find no VGA, quietly.
+    void WithoutDisplay() { noDisplay_ = true; }
 
     void WaitUntil(Machine& m, Micros deadline) override;
     void Drawn(Machine& m) override;
@@ -55,6 +58,7 @@ private:
 
     const RealClock& clock_;
     TimeMap& map_;
+    HostSettings settings_;
     Machine* machine_ = nullptr;
     std::unique_ptr<Window> window_;
     std::optional<int> events_;  // the window system's descriptor, when it has one
@@ -65,6 +69,7 @@ private:
     std::uint64_t shownGeneration_ = 0;
     bool shownOnce_ = false;
     bool refreshNeeded_ = false;
+    bool noDisplay_ = false;
     PresentObserver observer_;
 };
 

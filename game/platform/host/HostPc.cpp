@@ -5,10 +5,12 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 #include <string>
 
 #include "OplChip.h"
 #include "ShortSlices.h"
+#include "Window.h"
 
 namespace host {
 
@@ -31,7 +33,8 @@ Micros LocalTimeOfDay() {
 
 }  // namespace
 
-HostPc::HostPc() : audio_(clock_, map_), backend_(clock_, map_) {}
+HostPc::HostPc(HostSettings settings)
+    : settings_(settings), audio_(clock_, map_), backend_(clock_, map_, settings) {}
 
 HostPc::~HostPc() = default;
 
@@ -40,11 +43,21 @@ SdlLifetime::~SdlLifetime() { SDL_Quit(); }
 int HostPc::Run(ProgramEntry program) {
     AskForShortSlices();  // the program's thread: its waits must end on time
     std::string reason;
-    if (!audio_.Open(reason)) std::fprintf(stderr, "Vorngame: no sound: %s\n", reason.c_str());
+    // No display is what the player must hear of first; sound would be of no use then.
+    if (!Window::DisplayThere(reason)) {
+        std::fprintf(stderr, "Vorngame: no display: %s\n", reason.c_str());
+        backend_.WithoutDisplay();
+    } else if (settings_.sound != SoundCard::None) {  // a silent PC has no device to open
+        if (audio_.Open(reason))
+            audio_.SetVolume(static_cast<float>(settings_.volume) / MaxVolume);
+        else
+            std::fprintf(stderr, "Vorngame: no sound: %s\n", reason.c_str());
+    }
     MachineOptions options;
     options.startTimeOfDay = LocalTimeOfDay();
     Machine machine(backend_, audio_, console_, options);
-    OplChip opl(machine.Events(), machine.Ports(), audio_);  // the AdLib-compatible card
+    std::optional<OplChip> opl;  // the AdLib-compatible card
+    if (settings_.sound == SoundCard::AdLib) opl.emplace(machine.Events(), machine.Ports(), audio_);
     backend_.Attach(machine);
     map_.Anchor(machine.Now(), clock_.Now());
     int code = RunProgram(machine, program);

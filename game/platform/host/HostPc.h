@@ -4,6 +4,7 @@
 #include "Program.h"
 #include "AudioOut.h"
 #include "HostBackend.h"
+#include "HostSettings.h"
 #include "RealClock.h"
 #include "StdoutConsole.h"
 #include "TimeMap.h"
@@ -20,7 +21,7 @@ struct SdlLifetime {
 
 class HostPc {
 public:
-    HostPc();
+    explicit HostPc(HostSettings settings = {});
     ~HostPc();
     HostPc(const HostPc&) = delete;
     HostPc& operator=(const HostPc&) = delete;
@@ -36,6 +37,7 @@ public:
     Micros RealTimeOf(Micros t) const { return map_.RealOf(t); }
 
 private:
+    HostSettings settings_;
     SdlLifetime sdl_;
     RealClock clock_;
     TimeMap map_;

@@ -51,15 +51,22 @@ int StartScale() {
 
 }  // namespace
 
-std::unique_ptr<Window> Window::Open(std::string& reason) {
+bool Window::DisplayThere(std::string& reason) {
+    if (!StartVideo(reason)) return false;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return true;
+}
+
+std::unique_ptr<Window> Window::Open(std::string& reason, std::optional<int> scale,
+                                     bool fullscreen) {
     if (!StartVideo(reason)) return nullptr;
     // X11 hands plain pixels over shared memory at once; a GL context would only cost start-up.
     if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0)
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    int scale = StartScale();
+    int size = scale.value_or(StartScale());
     SDL_Window* window = SDL_CreateWindow(
-        WindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, Framebuffer::Width * scale,
-        Framebuffer::Height * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        WindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, Framebuffer::Width * size,
+        Framebuffer::Height * size, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window || !SDL_GetWindowSurface(window)) {
         reason = SDL_GetError();
         if (window) SDL_DestroyWindow(window);
@@ -67,7 +74,10 @@ std::unique_ptr<Window> Window::Open(std::string& reason) {
         return nullptr;
     }
     SDL_SetWindowMinimumSize(window, Framebuffer::Width, Framebuffer::Height);
-    return std::unique_ptr<Window>(new Window(window));
+    std::unique_ptr<Window> opened(new Window(window));
+    // Fullscreen after the window, so that leaving it finds the window's own size.
+    if (fullscreen) opened->ToggleFullscreen();
+    return opened;
 }
 
 Window::~Window() {

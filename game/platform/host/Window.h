@@ -18,9 +18,12 @@ inline constexpr char WindowTitle[] = " THE VORNAKEL ";
 
 class Window {
 public:
-    // Starts SDL video and opens the window; nullptr when there is no display, with SDL's
-    // reason in `reason`.
-    static std::unique_ptr<Window> Open(std::string& reason);
+    // Starts SDL video and opens the window at `scale` (unset: the largest that fits), in
+    // fullscreen if asked; nullptr when there is no display, with SDL's reason in `reason`.
+    // Whether there is a display to open a window on; SDL's reason in `reason` when not.
+    static bool DisplayThere(std::string& reason);
+    static std::unique_ptr<Window> Open(std::string& reason, std::optional<int> scale = {},
+                                        bool fullscreen = false);
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;

@@ -1,0 +1,193 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The command line and the config file that set up the player's PC.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "host/CommandLine.h"
+
+namespace {
+
+using host::SoundCard;
+
+// Rows: the arguments, then fullscreen, scale, sound and volume as they should come out.
+struct Accepted {
+    std::vector<std::string_view> args;
+    bool fullscreen;
+    std::optional<int> scale;
+    SoundCard sound;
+    int volume;
+};
+
+class CommandLineAccepts : public ::testing::TestWithParam<Accepted> {};
+
+TEST_P(CommandLineAccepts, AndSetsThePc) {
+    host::Invocation got;
+    std::string error;
+    ASSERT_TRUE(host::ParseArguments(GetParam().args, got, error)) << error;
+    EXPECT_EQ(got.settings.fullscreen, GetParam().fullscreen);
+    EXPECT_EQ(got.settings.scale, GetParam().scale);
+    EXPECT_EQ(got.settings.sound, GetParam().sound);
+    EXPECT_EQ(got.settings.volume, GetParam().volume);
+    EXPECT_FALSE(got.help || got.version);
+}
+
+constexpr auto AdLib = SoundCard::AdLib;
+INSTANTIATE_TEST_SUITE_P(
+    Options, CommandLineAccepts,
+    ::testing::Values(Accepted{{}, false, {}, AdLib, 100},
+                      Accepted{{"--fullscreen"}, true, {}, AdLib, 100},
+                      Accepted{{"-f", "--window"}, false, {}, AdLib, 100},
+                      Accepted{{"--scale", "3"}, false, 3, AdLib, 100},
+                      Accepted{{"--scale=1"}, false, 1, AdLib, 100},
+                      Accepted{{"-s", "8"}, false, 8, AdLib, 100},
+                      Accepted{{"--sound", "speaker"}, false, {}, SoundCard::Speaker, 100},
+                      Accepted{{"--sound=none"}, false, {}, SoundCard::None, 100},
+                      Accepted{{"--sound", "none", "--sound", "adlib"}, false, {}, AdLib, 100},
+                      Accepted{{"--volume", "0"}, false, {}, AdLib, 0},
+                      Accepted{{"--volume=55", "-f"}, true, {}, AdLib, 55}));
+
+struct Refused {
+    std::vector<std::string_view> args;
+    std::string_view says;
+};
+
+class CommandLineRefuses : public ::testing::TestWithParam<Refused> {};
+
+TEST_P(CommandLineRefuses, WithALineSayingWhy) {
+    host::Invocation got;
+    std::string error;
+    EXPECT_FALSE(host::ParseArguments(GetParam().args, got, error));
+    EXPECT_NE(error.find(GetParam().says), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, CommandLineRefuses,
+    ::testing::Values(Refused{{"--scale", "0"}, "--scale takes a whole number from 1 to 8"},
+                      Refused{{"--scale", "9"}, "not '9'"}, Refused{{"--scale=2x"}, "not '2x'"},
+                      Refused{{"--scale"}, "--scale needs a value"},
+                      Refused{{"--volume", "101"}, "--volume takes"},
+                      Refused{{"--volume", "-1"}, "not '-1'"},
+                      Refused{{"--sound", "soundblaster"}, "adlib, speaker or none"},
+                      Refused{{"--colour"}, "unknown option '--colour'"},
+                      Refused{{"-x"}, "unknown option '-x'"},
+                      Refused{{"--fullscreen=yes"}, "takes no value"},
+                      Refused{{"level2"}, "unexpected argument 'level2'"}));
+
+TEST(CommandLine, HelpAndVersionAreAskedFor) {
+    for (std::string_view arg : {"--help", "-h", "--version", "-V"}) {
+        host::Invocation got;
+        std::string error;
+        ASSERT_TRUE(host::ParseArguments({arg}, got, error)) << arg;
+        EXPECT_TRUE(arg.find('h') != std::string_view::npos ? got.help : got.version) << arg;
+    }
+    // The host's keys are said where players look.
+    for (std::string_view key : {"Pause", "F12", "Alt+Enter", "vorngame.conf"})
+        EXPECT_NE(host::HelpText().find(key), std::string::npos) << key;
+}
+
+TEST(ConfigFile, SetsWhatItNamesAndSkipsCommentsAndBlankLines) {
+    host::HostSettings got;
+    std::string error;
+    ASSERT_TRUE(
+        host::ParseConfig("# my PC\n\n  scale = 2  \nsound=speaker # no card\n"
+                          "volume = 40\r\nfullscreen = yes\n",
+                          got, error))
+        << error;
+    EXPECT_EQ(got.scale, 2);
+    EXPECT_EQ(got.sound, SoundCard::Speaker);
+    EXPECT_EQ(got.volume, 40);
+    EXPECT_TRUE(got.fullscreen);
+    ASSERT_TRUE(host::ParseConfig("fullscreen = no\n", got, error));
+    EXPECT_FALSE(got.fullscreen);
+}
+
+TEST(ConfigFile, ABrokenOneIsRefusedWholeNamingItsLine) {
+    struct Case {
+        std::string_view text, says;
+    };
+    for (auto [text, says] : {Case{"scale = 2\nsound = beeper\n", "line 2: sound takes"},
+                              Case{"scale 2\n", "line 1: expected name = value"},
+                              Case{"volume = 3\nhelp = yes\n", "line 2: unknown setting 'help'"},
+                              Case{"fullscreen = maybe\n", "line 1: fullscreen takes yes or no"},
+                              Case{"scale = \n", "line 1: scale takes"}}) {
+        host::HostSettings got;
+        std::string error;
+        EXPECT_FALSE(host::ParseConfig(text, got, error)) << text;
+        EXPECT_NE(error.find(says), std::string::npos) << error;
+        EXPECT_EQ(got.scale, std::nullopt) << "a broken file set something: " << text;
+        EXPECT_EQ(got.volume, host::MaxVolume) << text;
+    }
+}
+
+// The whole path: the file in the XDG config folder, then the command line over it.
+class ConfigFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() /
+               ("vorngame-config-" +
+                std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir_ / "vorngame");
+        if (const char* old = std::getenv("XDG_CONFIG_HOME")) old_ = old;
+        setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
+    }
+    void TearDown() override {
+        if (old_)
+            setenv("XDG_CONFIG_HOME", old_->c_str(), 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
+        std::filesystem::remove_all(dir_);
+    }
+    void Write(const std::string& text) {
+        std::ofstream(dir_ / "vorngame" / "vorngame.conf") << text;
+    }
+    bool Read(std::vector<const char*> args, host::Invocation& got, int& code) {
+        args.insert(args.begin(), "Vorngame");
+        return host::ReadInvocation(static_cast<int>(args.size()), const_cast<char**>(args.data()),
+                                    got, code);
+    }
+
+    std::filesystem::path dir_;
+    std::optional<std::string> old_;
+};
+
+TEST_F(ConfigFolder, TheCommandLineWinsOverTheFile) {
+    Write("scale = 3\nsound = speaker\nfullscreen = yes\n");
+    EXPECT_EQ(host::ConfigPath(), (dir_ / "vorngame" / "vorngame.conf").string());
+    host::Invocation got;
+    int code = -1;
+    ASSERT_TRUE(Read({"--scale", "2", "--window"}, got, code));
+    EXPECT_EQ(got.settings.scale, 2);
+    EXPECT_EQ(got.settings.sound, SoundCard::Speaker);
+    EXPECT_FALSE(got.settings.fullscreen);
+}
+
+TEST_F(ConfigFolder, ABrokenFileGivesOneLineAndIsIgnored) {
+    Write("scale = 3\nvolume = loud\n");
+    host::Invocation got;
+    int code = -1;
+    ::testing::internal::CaptureStderr();
+    bool run = Read({}, got, code);
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(run);
+    EXPECT_EQ(got.settings.scale, std::nullopt);
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find("vorngame.conf: line 2: volume takes"), std::string::npos) << err;
+}
+
+TEST_F(ConfigFolder, ABadOptionEndsWithCode2AndNoFileIsNeeded) {
+    host::Invocation got;
+    int code = -1;
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(Read({"--scale", "many"}, got, code));
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, 2);
+    EXPECT_EQ(err,
+              "Vorngame: --scale takes a whole number from 1 to 8, not 'many' (see Vorngame "
+              "--help)\n");
+}
+
+}  // namespace
