@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
-#include <unordered_map>
+#include <vector>
 
 class PortBus {
 public:
@@ -13,19 +13,22 @@ public:
     static constexpr std::uint8_t OpenBus = 0xFF;
 
     void Claim(std::uint16_t port, ReadHandler read, WriteHandler write) {
-        devices_[port] = {std::move(read), std::move(write)};
+        Release(port);
+        devices_.push_back({port, std::move(read), std::move(write)});
     }
-    void Release(std::uint16_t port) { devices_.erase(port); }
+    void Release(std::uint16_t port) {
+        std::erase_if(devices_, [port](const Device& d) { return d.port == port; });
+    }
 
     std::uint8_t In(std::uint16_t port) {
-        auto it = devices_.find(port);
-        std::uint8_t v = (it != devices_.end() && it->second.read) ? it->second.read() : OpenBus;
+        const Device* d = Find(port);
+        std::uint8_t v = d && d->read ? d->read() : OpenBus;
         if (observer_) observer_(port, v, false);
         return v;
     }
     void Out(std::uint16_t port, std::uint8_t value) {
-        auto it = devices_.find(port);
-        if (it != devices_.end() && it->second.write) it->second.write(value);
+        const Device* d = Find(port);
+        if (d && d->write) d->write(value);
         if (observer_) observer_(port, value, true);
     }
 
@@ -34,9 +37,18 @@ public:
 
 private:
     struct Device {
+        std::uint16_t port;
         ReadHandler read;
         WriteHandler write;
     };
-    std::unordered_map<std::uint16_t, Device> devices_;
+    // A handful of ports are claimed and a program polls them in tight loops: a short list
+    // searched in order beats hashing.
+    const Device* Find(std::uint16_t port) const {
+        for (const Device& d : devices_)
+            if (d.port == port) return &d;
+        return nullptr;
+    }
+
+    std::vector<Device> devices_;
     Observer observer_;
 };

@@ -1,8 +1,8 @@
-// How much faster than real time the simulated PC plays a whole game: the title, a wave of 30
-// shots with the space bar held (some of them hit), GAME OVER, and the title again.
+// How much faster than real time the simulated player's PC (FM card present, its register traffic
+// worked, no sound rendered) plays a whole game: the title, a wave of 30 shots with the space bar
+// held (some of them hit), GAME OVER, and the title again. The rate is virtual time over the CPU
+// time of the game's own thread.
 #include <benchmark/benchmark.h>
-
-#include <chrono>
 
 #include "Globals.h"
 #include "Vorngame.h"
@@ -11,36 +11,55 @@
 namespace {
 
 constexpr Micros Limit = Ms(3 * 3600 * 1000);
+constexpr Integer TitleLasers = 30;
+constexpr Integer WaveHelicopters = 20;
+
+bool AtTitle(Simulation& sim) { return sim.Pc().WaitingForKey() && LasersLeft == TitleLasers; }
+
+// One whole game; false when it did not come back to the title.
+bool PlayWholeGame(Simulation& sim, int& hits) {
+    sim.Start(VorngameProgram);
+    if (!sim.RunUntil([&] { return AtTitle(sim); }, Limit)) return false;
+    sim.Tap(keys::Enter, sim.Now() + Ms(100));
+    sim.RunUntil([] { return CannonImage != nullptr && CannonX == 70; }, Limit);
+    CannonX = 250;  // under the helicopter's first position, so that the wave has some hits
+    sim.Press(keys::Space, sim.Now() + Ms(10));
+    if (!sim.RunUntil([] { return LasersLeft == 0; }, Limit)) return false;
+    hits += WaveHelicopters - HelicoptersLeft;
+    sim.Release(keys::Space, sim.Now() + Ms(10));
+    // GAME OVER waits for a key, unless the space bar's repeats typed during the last shot
+    // ended its wait already.
+    if (!sim.RunUntil([&] { return sim.Pc().WaitingForKey(); }, Limit)) return false;
+    if (!AtTitle(sim)) {
+        sim.Tap(keys::Enter, sim.Now() + Ms(100));
+        if (!sim.RunUntil([&] { return AtTitle(sim); }, Limit)) return false;
+    }
+    return true;
+}
 
 void CompleteGame(benchmark::State& state) {
     const bool periodDrawing = state.range(0) != 0;
-    double virtualSeconds = 0, realSeconds = 0;
+    double virtualSeconds = 0, cpuSeconds = 0;
     int hits = 0;
     for (auto _ : state) {
         SimOptions options;
+        options.oplChip = true;
         options.machine.periodDrawing = periodDrawing;
         options.machine.startTimeOfDay = Ms(3600 * 1000 * 10.0);
-        auto started = std::chrono::steady_clock::now();
         Simulation sim(options);
-        sim.Start(VorngameProgram);
-        sim.RunUntil([&] { return sim.Pc().WaitingForKey(); }, Limit);
-        sim.Tap(keys::Enter, sim.Now() + Ms(100));
-        sim.RunUntil([] { return CannonImage != nullptr && CannonX == 70; }, Limit);
-        CannonX = 250;  // under the helicopter's first position, so that the wave has some hits
-        sim.Press(keys::Space, sim.Now() + Ms(10));
-        sim.RunUntil([] { return LasersLeft == 0; }, Limit);
-        hits += 20 - HelicoptersLeft;
-        // The space bar's repeats typed during the last shot end GAME OVER's wait; then the title.
-        sim.Release(keys::Space, sim.Now() + Ms(10));
-        sim.RunUntil([&] { return sim.Pc().WaitingForKey(); }, Limit);
+        if (!PlayWholeGame(sim, hits)) {
+            state.SkipWithError("the game did not come back to the title");
+            return;
+        }
         virtualSeconds += static_cast<double>(sim.Now()) / static_cast<double>(MicrosPerSecond);
-        realSeconds +=
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        cpuSeconds +=
+            static_cast<double>(sim.ProgramCpuTime()) / static_cast<double>(MicrosPerSecond);
     }
-    state.counters["times_real_time"] = virtualSeconds / realSeconds;
-    state.counters["virtual_s_per_game"] = virtualSeconds / static_cast<double>(state.iterations());
-    state.counters["hits_per_game"] =
-        static_cast<double>(hits) / static_cast<double>(state.iterations());
+    const auto games = static_cast<double>(state.iterations());
+    state.counters["times_real_time"] = virtualSeconds / cpuSeconds;
+    state.counters["game_thread_ms_per_game"] = 1000 * cpuSeconds / games;
+    state.counters["virtual_s_per_game"] = virtualSeconds / games;
+    state.counters["hits_per_game"] = hits / games;
 }
 
 BENCHMARK(CompleteGame)->Arg(1)->Arg(0)->ArgName("period_drawing")->Unit(benchmark::kMillisecond);

@@ -1,13 +1,19 @@
 #include "Simulation.h"
 
+#include <pthread.h>
+
 #include <algorithm>
+#include <ctime>
 
 Simulation::Simulation(SimOptions options)
     : options_(options), machine_(*this, *this, *this, options.machine) {
     if (options.oplChip)
         opl_.emplace(machine_.Events(), machine_.Ports(), static_cast<SoundSink&>(*this));
+}
+
+void Simulation::RecordPorts() {
     machine_.Ports().Observe([this](std::uint16_t port, std::uint8_t value, bool write) {
-        if (recordPorts_) ports_.push_back({machine_.Now(), port, value, write});
+        ports_.push_back({machine_.Now(), port, value, write});
     });
 }
 
@@ -97,6 +103,16 @@ bool Simulation::RunUntil(const std::function<bool()>& condition, Micros limit) 
     Resume();
     condition_ = nullptr;
     return conditionMet_;
+}
+
+Micros Simulation::ProgramCpuTime() {
+    clockid_t cpu;
+    timespec used{};
+    if (!program_.joinable() || pthread_getcpuclockid(program_.native_handle(), &cpu) != 0 ||
+        clock_gettime(cpu, &used) != 0)
+        return 0;
+    return static_cast<Micros>(used.tv_sec) * MicrosPerSecond +
+           static_cast<Micros>(used.tv_nsec) / 1000;
 }
 
 bool Simulation::ShouldPause() const {

@@ -62,12 +62,15 @@ public:
     bool RunUntil(const std::function<bool()>& condition, Micros limit);
 
     bool Halted() const { return halted_; }
+    // CPU time the program's own thread has used so far (user and system).
+    Micros ProgramCpuTime();
     std::optional<int> ExitCode() const { return exitCode_; }
 
     const std::vector<SoundEvent>& Sounds() const { return sounds_; }
     const std::string& ConsoleText() const { return console_; }
     const std::string& HostErrors() const { return hostErrors_; }
-    void RecordPorts() { recordPorts_ = true; }
+    // From now on every port access is kept; unwatched, the bus costs nothing extra.
+    void RecordPorts();
     const std::vector<PortAccess>& PortLog() const { return ports_; }
     // The next console write fails with this DOS error code.
     void FailConsoleWith(int code) { consoleFailure_ = code; }
@@ -95,7 +98,6 @@ private:
     std::string console_;
     std::string hostErrors_;
     std::vector<PortAccess> ports_;
-    bool recordPorts_ = false;
     int consoleFailure_ = 0;
 
     std::thread program_;
