@@ -30,6 +30,9 @@ public:
     // Called with every byte when it arrives, as the keyboard interrupt would be.
     void OnByte(ByteHandler h) { onByte_ = std::move(h); }
 
+    // A byte reaches the controller now, from a recording rather than from a key.
+    void Arrive(std::uint8_t byte) { Deliver(byte); }
+
     void Press(PcKey key);
     void Release(PcKey key);
     // Lets go of every key that is down (the host lost focus).

@@ -37,7 +37,10 @@ Machine::Machine(Backend& backend, SoundSink& sound, ConsoleOut& console, Machin
       heapFree_(options.heapBytes) {
     ports_.Claim(
         KeyboardDataPort, [this] { return keyboard_.DataPort(); }, nullptr);
-    keyboard_.OnByte([this](std::uint8_t b) { bios_.OnByte(b); });
+    keyboard_.OnByte([this](std::uint8_t b) {
+        if (keyWatcher_) keyWatcher_(Now(), b);
+        bios_.OnByte(b);
+    });
 }
 
 Machine::~Machine() = default;

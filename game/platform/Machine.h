@@ -2,6 +2,7 @@
 // graphics library, over a backend that is either the player's real PC or the simulation.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -51,6 +52,10 @@ public:
     ConsoleOut& Console() { return console_; }
     const MachineOptions& Options() const { return options_; }
 
+    // Called with every keyboard byte when it reaches port 0x60, at its machine time.
+    using KeyByteWatcher = std::function<void(Micros, std::uint8_t)>;
+    void WatchKeyBytes(KeyByteWatcher watcher) { keyWatcher_ = std::move(watcher); }
+
     // Time passes: the backend waits (host) or jumps (simulation) until `deadline`.
     void WaitUntil(Micros deadline);
     // Waits until a key is in the BIOS buffer.
@@ -98,6 +103,7 @@ private:
     std::vector<std::unique_ptr<std::uint8_t[]>> heap_;
     int inOutRes_ = 0;
     std::optional<std::uint8_t> pendingScan_;
+    KeyByteWatcher keyWatcher_;
 };
 
 // Makes a machine the current one for as long as it lives.
