@@ -48,6 +48,10 @@ void Keyboard::Deliver() {
     if (byte == KeyboardOverrun) overrun_ = false;
     lineFreeAt_ = clock_.Now() + KeyboardByteInterval;
     if (!held_.empty()) clock_.At(lineFreeAt_, [this] { Deliver(); });
+    Latch(byte);
+}
+
+void Keyboard::Latch(std::uint8_t byte) {
     latch_ = byte;
     if (onByte_) onByte_(byte);
 }

@@ -31,7 +31,7 @@ public:
     void OnByte(ByteHandler h) { onByte_ = std::move(h); }
 
     // A byte reaches the controller now, from a recording rather than from a key.
-    void Arrive(std::uint8_t byte) { Deliver(byte); }
+    void Arrive(std::uint8_t byte) { Latch(byte); }
 
     void Press(PcKey key);
     void Release(PcKey key);
@@ -43,6 +43,7 @@ private:
     void Send(PcKey key, bool release);
     void Hold(std::uint8_t byte);
     void Deliver();
+    void Latch(std::uint8_t byte);  // the one place a byte reaches the port
     void ArmRepeat(PcKey key);
     void Repeat(PcKey key);
 

@@ -14,7 +14,7 @@ ReplayFeed::ReplayFeed(Machine& m, const Recording& r) : machine_(m), cursor_(r.
 void ReplayFeed::ScheduleNext() {
     auto next = cursor_.Next();
     if (!next) return;
-    machine_.Clock().At(next->at, [this, byte = next->byte] {
+    machine_.Events().At(next->at, [this, byte = next->byte] {
         machine_.Keys().Arrive(byte);
         ScheduleNext();
     });
