@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # make run: install what the game needs, build it and play.
 # make test: install everything, build everything and pass every test, also with sanitizers.
 BUILD ?= build
@@ -49,6 +50,9 @@ format:
 
 format-check: deps
 	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+	@! git ls-files '*.cpp' '*.h' CMakeLists.txt '*/CMakeLists.txt' '*.cmake' '*.sh' | \
+	  xargs grep -L 'SPDX-License-Identifier: GPL-2.0-or-later' | grep . || \
+	  { echo "the files above lack their licence line"; exit 1; }
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The main loop: one helicopter hop per pass, with five player turns spread between its actions.
 #include <cmath>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // One poll of the player: cannon, laser shot, hit and explosion.
 #include "GameIO.h"
 #include "Globals.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The two ends of a wave: the prize game and GAME OVER.
 #include "GameIO.h"
 #include "Globals.h"

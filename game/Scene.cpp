@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The sprites, drawn once with the library's primitives and captured, and the status bar.
 #include "Globals.h"
 #include "Graph.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Start-up, title screen and the graphics failure report.
 #include "Globals.h"
 #include "Graph.h"

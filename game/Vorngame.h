@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The routines of the main program.
 #pragma once
 #include "Types.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The game on the player's PC: a window, the keyboard, the speaker and the FM chip.
 #include "Vorngame.h"
 #include "host/CommandLine.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Forms: the launcher's own small form library.
 //
 // Just enough of a form-based GUI library for one form: an application

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The form library's window layer for a build without SDL2: no window, only
 // the quit request and a loop that meets it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The application icon: a helicopter facing right, drawn pixel by pixel.
 // tools/icon turns this table into the .ico of the Windows build; the SDL2
 // window uses it directly.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Entry point: the platform's own layers under the program block. No
 // command line is read.
 #include "Vornakel32.h"

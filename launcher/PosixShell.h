@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The shell layer elsewhere: starts the file as a program of its own.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The form library's window layer elsewhere: a small SDL2 window, or no
 // window at all where there is no display.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Shell: asks the system to open a file, the way the Windows shell does.
 //
 // The layer takes the Windows shell's full argument list so that every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "Vornakel32.h"
 
 #include "Unit1.h"

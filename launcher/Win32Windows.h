@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The form library's window layer on Windows: one real Win32 window.
 #pragma once
 

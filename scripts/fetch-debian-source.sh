@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Fetches Debian source packages with apt into a build folder and unpacks each once.
 #
 # Usage: scripts/fetch-debian-source.sh [-d DIR] PACKAGE[=VERSION]...

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Sourced by the measuring scripts: a virtual X display of their own, and the game's window on it
 # with the pointer over it (keys from xdotool go to the window under the pointer).
 

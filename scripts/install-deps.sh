@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Installs the Debian packages that are missing, one package a line in the lists:
 #   scripts/install-deps.sh game   what building and playing the game needs: every game-deps.txt
 #   scripts/install-deps.sh        all of that and every deps.txt: the tests, the tools, the

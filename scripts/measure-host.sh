@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The host's figures on this PC, on a virtual X display (Xvfb) with SDL's disk audio driver
 # writing to /dev/null (sound is rendered in real time, as for a device):
 #   start to the whole title screen; CPU of the game's process while the title waits and

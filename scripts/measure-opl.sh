@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # What the FM chip costs during play: the release game in its window on a virtual display,
 # sound rendered in real time by SDL's disk driver into /dev/null, keys from xdotool (through
 # the title, shots with the space bar held, the cannon moving, GAME OVER and again). Reports the

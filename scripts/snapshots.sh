@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Makes the README's pictures (docs/*.png) from a scripted session on the simulated PC, and the
 # session's sound as BUILD_DIR/snapshots/session.wav.
 #   scripts/snapshots.sh [BUILD_DIR]     (default: build)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What stands beneath the machine: the real PC of a player (window, real time) or the
 // simulation (virtual time). The machine asks it to let time pass.
 #pragma once

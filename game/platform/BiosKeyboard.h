@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The BIOS keyboard handler: it watches every byte the keyboard delivers, keeps the shift
 // states, and stores typed keys (a character and a scan code) in a ring of 15.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Where the run time's text output goes: standard output on the host, a record in the simulation.
 #pragma once
 #include <string_view>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What each kind of drawing work cost on the period PC, in microseconds.
 #pragma once
 #include <cstdint>

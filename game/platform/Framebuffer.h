@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The one picture of the machine: 640x480 pixel values 0-15, and the colour that value 0 is shown
 // in.
 #pragma once

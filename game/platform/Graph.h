@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The graphics library as programs call it: free functions on the current machine's library.
 #pragma once
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The keyboard and its controller: keys become scan-code bytes that arrive one by one at port
 // 0x60, as over the keyboard's serial line, with the keyboard's own typematic repeat. Bytes the
 // line has not carried yet wait in the keyboard's own small buffer; when keys come faster than

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The one PC the game runs on: clock, framebuffer, ports, keyboard, speaker, console and the
 // graphics library, over a backend that is either the player's real PC or the simulation.
 #pragma once

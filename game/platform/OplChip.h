@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // An OPL2 FM chip (YM3812, as on AdLib-compatible cards) at ports 0x388/0x389. The port side
 // only: register writes go out as stamped sound events for the renderer's FM emulator, and the
 // two timers and the status byte are kept here on machine time, so that a program's timer

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Physical keys of a PC/AT keyboard by their scan code set 1 make code. Keys of the separate
 // cursor block (and a few others) are "extended": the keyboard sends 0xE0 before their codes.
 #pragma once

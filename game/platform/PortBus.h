@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The PC's I/O ports: devices claim ports; a port nobody answers reads 0xFF, as an empty bus does.
 #pragma once
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The devices' timed events on machine time, run in the order of their times (and, at one
 // time, in the order they were set).
 #pragma once

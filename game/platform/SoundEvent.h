@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the machine's sound hardware was told, stamped with machine time.
 #pragma once
 #include <cstdint>

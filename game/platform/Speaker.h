@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The PC speaker behind timer channel 2.
 #pragma once
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The run-time services that the game calls, under the names a DOS program knows them by.
 // Each works on the current machine.
 #pragma once

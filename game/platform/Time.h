@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Machine time: microseconds since the machine started, and the units it is counted in.
 #pragma once
 #include <cstdint>

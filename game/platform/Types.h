@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The scalar types of the old PC's run time, so the game's globals keep their widths.
 #pragma once
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Pause, scan code, Esc and tones: all of the game's timing and sound go through these.
 #pragma once
 #include "Types.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The sound unit: routes every tone to an OPL2 FM chip when one answered at start-up, else to
 // the PC speaker; and the chip's driver, one voice on channel 8.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The cannon's moves and the port tests of one player turn.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The helicopter's flight: positions, pacing, reseeding, and the sign function.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Pause, Esc and the routing of tones.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The game's tone as heard from the FM chip: the stamped register writes through the same
 // renderer and voices as the host plays them.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The OPL2 driver at the ports: register writes with their settling reads, the note words,
 // detection on what answers at 0x388, routing, and the start-up's writes.
 #include <gtest/gtest.h>

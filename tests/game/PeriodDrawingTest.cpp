@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Drawing takes the time it took on the period PC, so the explosion is seen and heard.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Any stream of key presses and releases keeps the game's invariants.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The sprites as drawn and captured, and the status bar.
 #include <gtest/gtest.h>
 

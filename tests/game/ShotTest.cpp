@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Laser shots: the beam, a miss, a hit, the last laser and the last helicopter.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Start-up, registrations, the title screen and its key wait.
 #include <gtest/gtest.h>
 

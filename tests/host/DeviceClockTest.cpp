@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The live audio device's clock: stamps keep their fixed latency to the device whatever the
 // device's own pace, and a real device's nominal rate is kept, so tones keep their length.
 #include <gtest/gtest.h>

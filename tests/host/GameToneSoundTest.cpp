@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Tones the speaker must not take, as heard: the game's ToneOn with 0x7FFF and with 18 Hz or
 // less, rendered through the same renderer the host plays.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The player's physical keys as the PC keyboard's bytes at port 0x60 and the BIOS's keys.
 #include <gtest/gtest.h>
 

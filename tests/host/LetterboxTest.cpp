@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Where the picture goes in a window of any size.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What reaches the window's pixels: the shown colours, scaled, and only what changed.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The built game in its real window, on a virtual X display: what it shows, keys reaching it,
 // fullscreen, and closing the window.
 #include <gtest/gtest.h>

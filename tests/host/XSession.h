@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A virtual X display (Xvfb) for tests of the real window, with what a test does to it: start a
 // program on it, photograph it, press keys (xdotool), ask a window to close as a window
 // manager would.

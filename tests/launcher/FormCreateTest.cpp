@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The launcher's program block over fake layers: what it asks of the shell
 // and of the window system, and in which order.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The application icon as built, and the Windows launcher's executable.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What every real run of the launcher with the game beside it must show.
 #pragma once
 #include <gtest/gtest.h>

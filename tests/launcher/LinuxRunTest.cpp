@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The built launcher for real: started in a folder beside a stand-in game.
 #include <gtest/gtest.h>
 #include <sys/stat.h>

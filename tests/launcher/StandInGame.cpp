@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Stands in for Vorngame.exe under wine: writes "started" in its current
 // folder, stays 3 s, then writes "done".
 #include <windows.h>

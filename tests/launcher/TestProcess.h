@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Running a program for a test: its own folder, a changed environment,
 // output caught in files, and a time limit.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The cross-built launcher under wine, beside a stand-in Vorngame.exe.
 //
 // One fresh wine prefix serves every test here: booting one takes from

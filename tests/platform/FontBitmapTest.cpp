@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The default font: 8x8 cells, magnified by whole pixels.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The game's texts in the stroked fonts fit where the game puts them, and are large enough to read.
 #include <gtest/gtest.h>
 

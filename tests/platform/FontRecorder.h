@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A text raster that keeps what a font drew, for the font tests.
 #pragma once
 #include <algorithm>

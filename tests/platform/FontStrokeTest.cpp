@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The stroked fonts: the linked blocks, reading a payload, and how text is scaled and placed.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A machine for the graphics library's tests: a framebuffer, a machine that records the charges
 // and turns the fatal halt into an exception, and the library over them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The bounded flood fill: the explosion's star filled up to its own colour, areas that already
 // hold the fill colour, seeds that fill nothing, and the time a whole screen takes.
 #include <gtest/gtest.h>

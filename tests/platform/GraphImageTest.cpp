@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Image blocks: their size, the copy of a rectangle and where PutImage draws it or refuses to.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Lines, rectangles, ellipses, circles, arcs and pie slices: where their pixels go, that each is
 // plotted once, and that their outlines hold a bounded fill in.
 #include <gtest/gtest.h>

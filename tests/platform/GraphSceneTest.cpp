@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The game's sprites drawn with the library, step by step as the scene draws them, and the
 // captured images checked against their layout: every fill stays inside its own outline.
 #include <gtest/gtest.h>

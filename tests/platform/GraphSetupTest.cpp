@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Registering the linked drivers and fonts, entering graphics, the result codes and their
 // messages, and the guard against drawing before graphics is on.
 #include <gtest/gtest.h>

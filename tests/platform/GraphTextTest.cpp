@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Text: the default font's cells and magnification, the fall-back for a font never registered,
 // clipping, and the styles refused.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The keyboard as the game sees it: bytes at port 0x60 and keys in the BIOS buffer.
 #include <gtest/gtest.h>
 

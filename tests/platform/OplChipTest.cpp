@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The emulated OPL2's port side: its timers and status byte on machine time, and the register
 // writes it passes on to the sound renderer.
 #include <gtest/gtest.h>

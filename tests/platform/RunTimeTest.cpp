@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The run-time services on the simulated PC: keys, delay, random numbers, heap, text, halts.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The machine's timed events: run at their times in order, and taken back when cancelled.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The speaker's sound itself, rendered from stamped events as the host and the tools play it.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The real game on a simulated PC, with the few moves most game tests share.
 #pragma once
 #include <gtest/gtest.h>

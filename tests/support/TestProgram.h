@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Lets a test run a lambda as the program on a simulated PC.
 #pragma once
 #include <functional>

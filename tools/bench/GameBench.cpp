@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // How much faster than real time the simulated player's PC (FM card present, its register traffic
 // worked, no sound rendered) plays a whole game: the title, a wave of 30 shots with the space bar
 // held (some of them hit), GAME OVER, and the title again. The rate is virtual time over the CPU

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Writes the linked stroked fonts as a C++ source of initialised byte arrays, one linked block
 // per font (graph/LinkedResource.h), from Hershey fonts in the .jhf format.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Reading the Hershey fonts in the .jhf text format of hershey-fonts-data.
 #pragma once
 #include <istream>

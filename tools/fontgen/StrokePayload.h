@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Turning Hershey glyphs into the payload of a linked stroked font (graph/StrokeFontFormat.h).
 #pragma once
 #include <cstdint>

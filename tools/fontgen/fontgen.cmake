@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The stroked fonts linked into the program, generated at build time from Debian's
 # hershey-fonts-data by our own generator (tools/fontgen).
 find_path(VORN_HERSHEY_DIR futural.jhf PATHS /usr/share/hershey-fonts NO_DEFAULT_PATH)

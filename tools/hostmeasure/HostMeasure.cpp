@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Measures the host on the real PC, for scripts/measure-host.sh:
 //   vorn_hostmeasure title SINCE    ms from SINCE (seconds since the epoch, as bash's
 //                                   EPOCHREALTIME) until the window shows the whole title

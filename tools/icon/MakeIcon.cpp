@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Writes the launcher's application icon as a .ico file: one 32x32 image in
 // 16 colours (4 bits per pixel) with a transparency mask, from the pixel
 // table in launcher/HeliIcon.h.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A player for scripted sessions that cannot be written out key by key (shooting down a whole
 // wave): it looks at the screen and the cannon's position and holds the keys a player would,
 // the arrows to stand under the helicopter's yellow body and the space bar to fire.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A picture of palette indices as an 8-bit indexed PNG file.
 #pragma once
 #include <cstdint>

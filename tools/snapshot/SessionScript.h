@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A scripted session for the snapshot tool, one command a line, times in milliseconds of
 // machine time from the program's start ('#' starts a comment):
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // vorn_snapshot SCRIPT [FOLDER]: plays the game on the simulated PC as the script says and
 // writes its frames (PNG, the colours the screen shows) and its sound (WAV) into FOLDER.
 #include <algorithm>

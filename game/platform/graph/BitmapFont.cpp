@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The default font: 8x8 cells in the manner of a PC's ROM font, with two-pixel stems; the right
 // column and the bottom row stay blank to space the characters (descenders use the bottom row).
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Outlines of ellipses and circles, and the arcs cut from them by angle.
 #pragma once
 #include <vector>

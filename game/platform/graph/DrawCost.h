@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What a drawing operation did, so the machine can charge the time it took on the period PC.
 #pragma once
 #include <cstdint>

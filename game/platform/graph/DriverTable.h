@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The payload of a linked driver: the modes it serves. Our own layout, little-endian:
 //   0  number of modes n (at least 1)
 //   1  n entries of ModeEntrySize bytes: driver number, mode number, width (16 bits),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The drivers linked into the program: each block's payload is its table of modes.
 #include "DriverTable.h"
 #include "GraphConstants.h"

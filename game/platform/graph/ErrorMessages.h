@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The library's message for a result code.
 #pragma once
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The bounded flood fill: a 4-connected span fill that keeps a mask of the pixels it may still
 // take, so it ends even when the area already holds the fill colour or the fill colour is the
 // border's.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The library's fonts: the 8x8 bitmap default font and the stroked fonts that programs register.
 #pragma once
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The library's numbers, as programs name them.
 #pragma once
 #include "Types.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The graphics library: the BGI-style drawing interface over the machine's framebuffer.
 // One instance per machine; the game reaches it through the free functions of Graph.h.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The image blocks of GetImage and PutImage. Our own layout, little-endian:
 //   0  width in pixels, 16 bits
 //   2  height in pixels, 16 bits

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Building linked blocks' headers, in constant expressions too: a block in the program image is a
 // plain initialised byte array whose header and checksum the compiler works out from its payload,
 // and the font generator, which links nothing of the platform, writes its blocks with the same

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Drivers and fonts linked into the program image. Each is a block of bytes with a header that
 // registration checks, so a damaged image is refused the way a damaged driver file would be.
 //

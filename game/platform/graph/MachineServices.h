@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the graphics library needs from the machine beneath it.
 #pragma once
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Plotting on the framebuffer: every primitive clips to the screen and says how many pixels it
 // wrote, so the library can charge the work without counting pixel by pixel.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The drivers and fonts that the program has registered from its linked blocks.
 #pragma once
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The stroked fonts: glyphs of pen strokes in font units, scaled to pixels by the font's own
 // scale and the magnification that the program sets.
 #include <algorithm>

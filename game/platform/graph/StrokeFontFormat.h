@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The payload of a linked stroked font, as the font generator writes it and the library reads it.
 //
 // Layout (little-endian), coordinates in font units with y growing downwards:

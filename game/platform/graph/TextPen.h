@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Where the fonts draw: in the current colour, cut at the screen's edges, and turned a quarter
 // counter-clockwise for vertical text. Counts what it plots.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The machine's sound through the player's audio device. The program's thread stamps each event
 // with the real time it is due and puts it in a lock-free queue; the device's thread renders
 // blocks from it. Without a device the sound is dropped and the game plays on, silent.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The audio device's count of samples against real time. The device asks for block after block;
 // the clock keeps one steady mapping from real-time stamps to sample positions, so that an event
 // stamped R is handed to the device at R + latency, at its exact sample. It follows the device

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The machine's time and input on the player's PC. Machine time is mapped onto real time; a
 // wait sleeps until real time reaches its deadline, pumping the window's events meanwhile and
 // presenting a changed frame at the display's rate. Keys reach the machine at the machine time

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The player's real PC under the machine: a window, the keyboard, the audio device, standard
 // output, and real time.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window's keyboard and focus events as presses and releases of the PC keyboard's keys.
 // SDL's own key repeat is ignored: the PC keyboard repeats a held key by itself.
 #pragma once

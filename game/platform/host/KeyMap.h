@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Which PC/AT key sits where a physical key of the player's keyboard sits (SDL scancodes name
 // positions, not characters, so any layout gives the same scan codes).
 #pragma once

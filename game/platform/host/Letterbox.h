@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Where the 640x480 picture goes in an output of w x h pixels: the largest whole scale that
 // fits, centred, black around it. An output smaller than the picture gets it shrunk to fit.
 #pragma once

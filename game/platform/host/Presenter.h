@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Puts the framebuffer's shown colours into the window's pixels: scaled by the letterbox's whole
 // factor, nearest neighbour, and only where the picture changed since it last did, so that a
 // laser's dash costs a few hundred pixels and an unchanged frame costs nothing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Silences standard error while SDL probes video and audio drivers: the system's sound and
 // display libraries print their own complaints there, and the host reports one line itself.
 #pragma once

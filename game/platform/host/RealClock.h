@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Real time on the player's PC, in microseconds since the host started.
 #pragma once
 #include <chrono>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The run time's console text on the host: standard output.
 #pragma once
 #include <cstdio>

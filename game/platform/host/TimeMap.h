@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Machine time against real time. Machine time m is due at real time RealOf(m); the machine may
 // run ahead (drawing is charged before it is seen), and waits bring real time up to it. When the
 // machine has fallen far behind (the process was stalled, a window dragged), the map is moved

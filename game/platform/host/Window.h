@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The game's window on the player's screen: the framebuffer's shown colours at a whole scale,
 // letterboxed on black, resizable, fullscreen on request. It draws into the window's own
 // pixels and hands over only the changed rectangle.

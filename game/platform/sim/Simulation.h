@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The machine on virtual time, for tests and tools. The program runs on a thread of its own,
 // but only while the caller waits in one of the Run calls, so the two never run at once: between
 // Run calls the program stands still inside one of its waits, and its state can be read freely.

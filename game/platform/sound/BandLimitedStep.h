@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A step in level, band-limited so that a square wave made of such steps does not alias: each
 // step is spread over a few samples as an integrated windowed sinc, placed at its exact fraction
 // of a sample. The steps are summed as per-sample differences and integrated on the way out.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Takes the constant part out of the mix: the speaker's square starts from silence on one side
 // of zero, and a loudspeaker cannot hold a level anyway.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Sound events from the program's thread to the audio device's: one producer, one consumer,
 // a fixed ring, no locks, no allocation after construction.
 #pragma once

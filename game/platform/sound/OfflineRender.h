@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A recorded session's sound as samples: the stamped events (machine time) through the same
 // renderer and voices as the host plays them, from machine time 0.
 #pragma once

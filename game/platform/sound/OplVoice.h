@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The FM chip as the mixer hears it: the register writes that reached ports 0x388/0x389, played
 // through libadplug's Nuked OPL3 emulator in its OPL2-compatible mode. The emulator is not
 // thread-safe; the voice belongs to the renderer, and so to whichever thread renders.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The mixer: voices (the speaker, the FM chip) summed at their gains, each stamped event handed
 // to its voice at the event's own sample, a DC blocker on the sum. Rendering in blocks of any
 // size gives the same samples.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The PC speaker as the mixer hears it: timer channel 2's square wave, switched by the speaker
 // gate. Each edge is a band-limited step at its exact time, so high tones do not alias.
 #pragma once

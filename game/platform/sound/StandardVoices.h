@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The machine's sound sources as the mixer plays them, the same for the host and offline.
 #pragma once
 #include "SoundRenderer.h"

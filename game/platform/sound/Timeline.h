@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Where on the output's sample line an event stamped at time t (in microseconds) takes effect:
 // sample = originSample + (t - origin) * samplesPerMicro. Offline the stamps are machine time from
 // sample 0; live they are real time, anchored to the audio device's own count of samples.

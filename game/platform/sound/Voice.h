@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // One source of the sound mixer: the speaker, the FM chip. The renderer hands each voice the
 // stamped events it accepts, in time order, between the stretches of samples it asks for.
 #pragma once

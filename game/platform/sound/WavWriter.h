@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Mono samples (full scale +-1.0) as a 16-bit PCM WAV file.
 #pragma once
 #include <string>
