@@ -26,6 +26,17 @@ constexpr std::uint8_t CodeLeftShift = 0x2A, CodeRightShift = 0x36, CodeCtrl = 0
 constexpr std::uint8_t KeypadMinus = 0x4A, KeypadPlus = 0x4E;
 constexpr std::uint8_t CtrlLetterBase = 'a' - 1;  // Ctrl+A is character 1
 
+// Keys the BIOS keeps no key for: the lock keys change a state, Print Screen prints, and the
+// Windows and menu keys came after it.
+bool PutsNothing(std::uint8_t code, bool extended) {
+    if (extended)
+        return code == keys::PrintScreen.make || code == keys::LeftWindows.make ||
+               code == keys::RightWindows.make || code == keys::Menu.make;
+    return code == keys::NumLock.make || code == keys::ScrollLock.make;
+}
+
+bool EnhancedOnly(const BiosKey& k) { return k.scan == keys::F11.make || k.scan == keys::F12.make; }
+
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 }  // namespace
@@ -58,7 +69,7 @@ void BiosKeyboard::OnByte(std::uint8_t byte) {
         default:
             break;
     }
-    if (!release) Make(code, extended);
+    if (!release && !PutsNothing(code, extended)) Make(code, extended);
 }
 
 void BiosKeyboard::Make(std::uint8_t code, bool extended) {
@@ -95,6 +106,12 @@ void BiosKeyboard::Store(BiosKey k) {
     if (next == head_) return;  // full: the key is lost, as the BIOS does (it beeps)
     ring_[tail_] = k;
     tail_ = next;
+}
+
+bool BiosKeyboard::HasKey() {
+    while (head_ != tail_ && EnhancedOnly(ring_[head_]))
+        head_ = (head_ + 1) % static_cast<int>(ring_.size());
+    return head_ != tail_;
 }
 
 std::optional<BiosKey> BiosKeyboard::Take() {

@@ -18,7 +18,9 @@ public:
     // Every byte from the keyboard, in order.
     void OnByte(std::uint8_t byte);
 
-    bool HasKey() const { return head_ != tail_; }
+    // A key waits for the standard read, the only one the run time makes. That read throws away
+    // the keys only the enhanced read knows (F11, F12) as it meets them, as the PC's BIOS did.
+    bool HasKey();
     std::optional<BiosKey> Take();
     void Clear() { head_ = tail_ = 0; }
 

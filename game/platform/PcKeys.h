@@ -38,6 +38,10 @@ inline constexpr PcKey Space{0x39};
 inline constexpr PcKey CapsLock{0x3A};
 inline constexpr PcKey F1{0x3B};
 inline constexpr PcKey F10{0x44};
+inline constexpr PcKey NumLock{0x45};
+inline constexpr PcKey ScrollLock{0x46};
+inline constexpr PcKey F11{0x57};
+inline constexpr PcKey F12{0x58};
 inline constexpr PcKey Keypad4{0x4B};
 inline constexpr PcKey Keypad6{0x4D};
 inline constexpr PcKey Keypad8{0x48};
@@ -50,6 +54,11 @@ inline constexpr PcKey RightCtrl{0x1D, true};
 inline constexpr PcKey RightAlt{0x38, true};
 inline constexpr PcKey KeypadEnter{0x1C, true};
 inline constexpr PcKey KeypadSlash{0x35, true};
+// Print Screen's own code; the keyboard sends a fake left Shift (E0 2A) before it.
+inline constexpr PcKey PrintScreen{0x37, true};
+inline constexpr PcKey LeftWindows{0x5B, true};
+inline constexpr PcKey RightWindows{0x5C, true};
+inline constexpr PcKey Menu{0x5D, true};
 // Ctrl+Pause sends the Break key's code, E0 46.
 inline constexpr PcKey Break{0x46, true};
 }  // namespace keys

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/GameSession.h"
+#include "support/SilentKeys.h"
 
 using namespace testing_support;
 
@@ -88,6 +89,23 @@ TEST(Shot, AKeyTypedDuringTheGameOverTonesEndsItsWaitAtOnce) {
     EXPECT_GT(game.Count(14, 0, 170, 639, 399), 100);
     EXPECT_LT(game.sim.Now() - over, Ms(630 * 25 + 3000));
 }
+
+class GameOverSilentKey : public ::testing::TestWithParam<SilentKey> {};
+
+TEST_P(GameOverSilentKey, TypedDuringTheTonesLeavesGameOverWaiting) {
+    GameSession game;
+    ToGameOver(game);
+    Micros over = game.sim.Now();
+    game.sim.Tap(GetParam().key, over + Ms(1000));
+    game.sim.Tap(GetParam().key, over + Ms(16500));  // after the tones, during the wait
+    ASSERT_TRUE(game.ToKeyWait());
+    EXPECT_FALSE(game.RunUntil([] { return LasersLeft == 30; }, Ms(5000)));  // the title resets it
+    EXPECT_GT(game.Count(10, 0, 220, 639, 300), 100);  // still GAME OVER, not the title
+    EXPECT_EQ(game.Count(14, 0, 0, 639, 479), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, GameOverSilentKey, ::testing::ValuesIn(SilentKeys),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Shot, TheLastHelicopterLeadsToThePrizeGameAtTheNextTurn) {
     GameSession game;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/GameSession.h"
+#include "support/SilentKeys.h"
 
 using namespace testing_support;
 
@@ -74,6 +75,25 @@ TEST(Title, AnArrowStartsPlayAndItsSecondCodeIsFlushedByTheFirstTurn) {
     ASSERT_TRUE(game.RunUntil([] { return LastKey == 0x4D; }, Ms(5000)));
     EXPECT_FALSE(game.sim.Pc().Bios().HasKey());
 }
+
+class TitleSilentKey : public ::testing::TestWithParam<SilentKey> {};
+
+TEST_P(TitleSilentKey, LeavesTheTitleUpAndTheNextKeyStartsPlay) {
+    GameSession game;
+    game.Start();
+    ASSERT_TRUE(game.ToKeyWait());
+    Micros t = game.sim.Now();
+    game.sim.Tap(GetParam().key, t + Ms(100));
+    game.sim.Tap(GetParam().key, t + Ms(300));
+    EXPECT_FALSE(game.RunUntil([] { return HelicoptersText == "20"; }, Ms(5000)));
+    EXPECT_TRUE(game.sim.Pc().WaitingForKey());
+    EXPECT_EQ(game.sim.Pc().Screen().BackgroundColour(), 0);
+    game.sim.Tap(keys::A, game.sim.Now() + Ms(10));
+    EXPECT_TRUE(game.RunUntil([] { return HelicoptersText == "20"; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, TitleSilentKey, ::testing::ValuesIn(SilentKeys),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A damaged linked driver or font is refused, reported by name, and ends the start-up.
 struct Refusal {
