@@ -15,9 +15,11 @@ constexpr Word MaxBlock = 65528;  // the largest block a real-mode heap hands ou
 constexpr int HaltCtrlBreak = 255;
 constexpr char LineEnd[] = "\n";
 
-// A place to name in a run-time error line, in segment:offset form.
+// A place to name in a run-time error line, in segment:offset form: the distance from the run
+// time's own code, which the system may load anywhere, so one build names one place every run.
 std::string Place(const void* address) {
-    auto linear = reinterpret_cast<std::uintptr_t>(address);
+    const auto linear = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(address) -
+                                                   reinterpret_cast<std::uintptr_t>(&Place));
     char text[16];
     std::snprintf(text, sizeof text, "%04X:%04X", static_cast<unsigned>((linear >> 16) & 0xFFFF),
                   static_cast<unsigned>(linear & 0xFFFF));

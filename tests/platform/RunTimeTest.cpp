@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 #include "support/TestProgram.h"
@@ -166,6 +169,40 @@ INSTANTIATE_TEST_SUITE_P(
                                },
                                0, "LASERS LEFT:-30\n0\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+constexpr char RunErrorChild[] = "VORN_RUN_ERROR_CHILD";
+
+// The other half of the test below, in a process of its own: prints the line of a full heap.
+TEST(RunErrorLine, ChildPrintsTheLineOfAFullHeap) {
+    if (!std::getenv(RunErrorChild)) GTEST_SKIP() << "run as a child by NamesOnePlaceInEveryRun";
+    Simulation sim(NoDrawingCost());
+    StartProgram(sim, [] {
+        for (;;) GetMem(60000);
+    });
+    sim.RunUntil(Ms(10));
+    std::printf("%s", sim.ConsoleText().c_str());
+}
+
+// The system loads the program at another address every run; the line must not change with it.
+TEST(RunErrorLine, NamesOnePlaceInEveryRun) {
+    auto childLine = [] {
+        const std::string command = std::string(RunErrorChild) + "=1 " +
+                                    std::filesystem::read_symlink("/proc/self/exe").string() +
+                                    " --gtest_brief=1"
+                                    " --gtest_filter=RunErrorLine.ChildPrintsTheLineOfAFullHeap";
+        FILE* child = popen(command.c_str(), "r");
+        std::string out;
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, child)) {
+            if (std::string(buffer).rfind("Runtime error ", 0) == 0) out = buffer;
+        }
+        pclose(child);
+        return out;
+    };
+    const std::string first = childLine();
+    EXPECT_TRUE(IsRunErrorLine(first, 203)) << first;
+    for (int run = 0; run < 3; ++run) EXPECT_EQ(childLine(), first);
+}
 
 TEST(Console, AFailedWriteEndsWithItsInputOutputError) {
     Simulation sim(NoDrawingCost());
