@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "GraphFixture.h"
+#include "graph/LinkedBlock.h"
 #include "graph/LinkedResource.h"
 
 namespace {
@@ -86,7 +87,7 @@ TEST_F(GraphTest, BlocksOfTheWrongKindOrNameAreRefused) {
     EXPECT_EQ(g.GraphResult(), grInvalidFont);
 }
 
-TEST(LinkedBlock, MadeBlockReadsBackAndLengthIsCapped) {
+TEST(LinkedBlock, MadeBlockReadsBackAsMade) {
     const std::vector<std::uint8_t> payload = {9, 8, 7, 6, 5};
     auto block = graph::MakeLinked(LinkedKind::Font, "GOTH", payload);
     ASSERT_EQ(block.size(), graph::LinkedHeaderSize + payload.size());
@@ -96,10 +97,38 @@ TEST(LinkedBlock, MadeBlockReadsBackAndLengthIsCapped) {
     EXPECT_EQ(view->name, "GOTH");
     EXPECT_EQ(std::vector<std::uint8_t>(view->payload.begin(), view->payload.end()), payload);
     EXPECT_FALSE(graph::ReadLinked(block.data(), LinkedKind::Driver));
+}
 
-    // A length far beyond any font is refused before the checksum would read that far.
-    block[19] = 0x40;
-    EXPECT_FALSE(graph::ReadLinked(block.data(), LinkedKind::Font));
+// A length field that disagrees with the block's own size is refused before anything reads by
+// it, for drivers and fonts alike; the sanitizer build sees any read past the block.
+TEST_F(GraphTest, BlocksWhoseLengthIsNotTheirOwnAreRefusedUnread) {
+    struct Block {
+        const char* name;
+        std::uint8_t* data;
+        bool font;
+    };
+    const Block blocks[] = {{"CGA", LinkedCGA, false},
+                            {"PC3270", LinkedPC3270, false},
+                            {"GOTH", LinkedGOTH, true},
+                            {"TRIP", LinkedTRIP, true}};
+    const std::int64_t changes[] = {-1, 1, 2, 7, 4096, 1 << 20, 0x7FFFFFFF};
+    for (const Block& b : blocks) {
+        const std::uint32_t own = graph::GetLittle32(b.data + graph::LinkedLengthOffset);
+        auto reg = [&] { return b.font ? g.RegisterBGIfont(b.data) : g.RegisterBGIdriver(b.data); };
+        const Integer refused = b.font ? grInvalidFont : grInvalidDriver;
+        for (std::int64_t change : changes) {
+            SCOPED_TRACE(std::string(b.name) + " length " + std::to_string(own + change));
+            graph::PutLittle32(b.data + graph::LinkedLengthOffset,
+                               static_cast<std::uint32_t>(own + change));
+            EXPECT_EQ(reg(), refused);
+            EXPECT_EQ(g.GraphResult(), refused);
+        }
+        graph::PutLittle32(b.data + graph::LinkedLengthOffset, own);
+        EXPECT_GE(reg(), 0) << b.name;
+    }
+    // Memory that is no block of the program's is refused without being read.
+    EXPECT_EQ(g.RegisterBGIdriver(LinkedEGAVGA + 1), grInvalidDriver);
+    EXPECT_EQ(g.RegisterBGIfont(LinkedSANS + graph::LinkedHeaderSize), grInvalidFont);
 }
 
 TEST_F(GraphTest, RegistrationIsRefusedOnceGraphicsIsActive) {

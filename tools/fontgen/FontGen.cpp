@@ -71,7 +71,7 @@ void WriteArray(std::ostream& out, const FontRequest& font,
         std::snprintf(hex, sizeof hex, " 0x%02X,", block[i]);
         out << hex;
     }
-    out << "\n};\n";
+    out << "\n};\nVORN_LINKED_KNOWN(Linked" << font.name << ");\n";
 }
 
 }  // namespace

@@ -24,7 +24,8 @@ constexpr std::uint8_t High(int v) { return static_cast<std::uint8_t>((v >> 8) &
     }                                                                                     \
     std::uint8_t symbol[] = {VORN_LINKED_HEADER_BYTES(symbol##Header), __VA_ARGS__};      \
     static_assert(sizeof symbol##Payload == graph::DriverTableBytes(symbol##Payload[0])); \
-    static_assert(sizeof symbol == graph::LinkedHeaderSize + sizeof symbol##Payload)
+    static_assert(sizeof symbol == graph::LinkedHeaderSize + sizeof symbol##Payload);     \
+    VORN_LINKED_KNOWN(symbol)
 
 VORN_LINKED_DRIVER(LinkedCGA, "CGA", 6, VORN_MODE(CGA, 0, 320, 200, 4),
                    VORN_MODE(CGA, 1, 320, 200, 4), VORN_MODE(CGA, 2, 320, 200, 4),

@@ -14,9 +14,6 @@
 
 namespace graph {
 
-// Linked blocks larger than this are taken for damaged: no driver or font comes near it.
-inline constexpr std::uint32_t LinkedMaxPayload = 1u << 20;
-
 inline constexpr std::size_t LinkedKindOffset = 6;
 inline constexpr std::size_t LinkedVersionOffset = 7;
 inline constexpr std::size_t LinkedNameOffset = 8;

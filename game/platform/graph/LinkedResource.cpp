@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "LinkedBlock.h"
 
@@ -26,30 +27,50 @@ std::optional<std::string> ReadName(const std::uint8_t* field) {
     return std::string(reinterpret_cast<const char*>(field), length);
 }
 
+std::vector<std::span<const std::uint8_t>>& Known() {
+    static std::vector<std::span<const std::uint8_t>> known;
+    return known;
+}
+
 }  // namespace
 
+KnownBlock::KnownBlock(const std::uint8_t* data, std::size_t size) : data_(data) {
+    Known().emplace_back(data, size);
+}
+
+KnownBlock::~KnownBlock() {
+    std::erase_if(Known(), [&](const auto& extent) { return extent.data() == data_; });
+}
+
+std::optional<std::span<const std::uint8_t>> KnownExtent(const void* block) {
+    for (const auto& extent : Known())
+        if (extent.data() == block) return extent;
+    return std::nullopt;
+}
+
 std::optional<LinkedView> ReadLinked(const void* block, LinkedKind expected) {
-    if (block == nullptr) return std::nullopt;
-    const auto* bytes = static_cast<const std::uint8_t*>(block);
+    const std::optional<std::span<const std::uint8_t>> extent = KnownExtent(block);
+    if (!extent || extent->size() < LinkedHeaderSize) return std::nullopt;
+    const std::uint8_t* bytes = extent->data();
     if (std::memcmp(bytes, LinkedMagic, sizeof LinkedMagic) != 0) return std::nullopt;
     if (bytes[LinkedKindOffset] != static_cast<std::uint8_t>(expected)) return std::nullopt;
     if (bytes[LinkedVersionOffset] != LinkedFormatVersion) return std::nullopt;
     std::optional<std::string> name = ReadName(bytes + LinkedNameOffset);
     if (!name) return std::nullopt;
     const std::uint32_t length = GetLittle32(bytes + LinkedLengthOffset);
-    if (length > LinkedMaxPayload) return std::nullopt;
+    if (length != extent->size() - LinkedHeaderSize) return std::nullopt;
     const std::uint8_t* payload = bytes + LinkedHeaderSize;
     if (LinkedChecksum(payload, length) != GetLittle32(bytes + LinkedChecksumOffset))
         return std::nullopt;
     return LinkedView{expected, std::move(*name), {payload, length}};
 }
 
-std::basic_string<std::uint8_t> MakeLinked(LinkedKind kind, const std::string& name,
-                                           std::span<const std::uint8_t> payload) {
+MadeBlock MakeLinked(LinkedKind kind, const std::string& name,
+                     std::span<const std::uint8_t> payload) {
     const auto header = LinkedHeader(kind, name, payload);
     std::basic_string<std::uint8_t> block(header.begin(), header.end());
     block.append(payload.begin(), payload.end());
-    return block;
+    return MadeBlock(std::move(block));
 }
 
 }  // namespace graph

@@ -42,14 +42,50 @@ struct LinkedView {
     std::span<const std::uint8_t> payload;
 };
 
-// The checked view of a linked block, or nothing when any check fails.
+// Registration reads a block only within the bytes it was defined with, whatever its header
+// says: a block is known, with its extent, for as long as its KnownBlock lives.
+class KnownBlock {
+public:
+    KnownBlock(const std::uint8_t* data, std::size_t size);
+    ~KnownBlock();
+    KnownBlock(const KnownBlock&) = delete;
+    KnownBlock& operator=(const KnownBlock&) = delete;
+
+private:
+    const std::uint8_t* data_;
+};
+
+// The bytes of the known block that starts at `block`, or nothing.
+std::optional<std::span<const std::uint8_t>> KnownExtent(const void* block);
+
+// The checked view of a linked block, or nothing when any check fails. Nothing outside the
+// block's known extent is read.
 std::optional<LinkedView> ReadLinked(const void* block, LinkedKind expected);
 
-// A block laid out as above, made at run time (tests build damaged and foreign blocks with it).
-std::basic_string<std::uint8_t> MakeLinked(LinkedKind kind, const std::string& name,
-                                           std::span<const std::uint8_t> payload);
+// A block laid out as above, made at run time and known while it lives (tests build damaged
+// and foreign blocks with it).
+class MadeBlock {
+public:
+    explicit MadeBlock(std::basic_string<std::uint8_t> bytes)
+        : bytes_(std::move(bytes)), known_(bytes_.data(), bytes_.size()) {}
+    std::uint8_t* data() { return bytes_.data(); }
+    const std::uint8_t* data() const { return bytes_.data(); }
+    std::size_t size() const { return bytes_.size(); }
+    std::uint8_t& operator[](std::size_t i) { return bytes_[i]; }
+
+private:
+    std::basic_string<std::uint8_t> bytes_;
+    KnownBlock known_;
+};
+
+MadeBlock MakeLinked(LinkedKind kind, const std::string& name,
+                     std::span<const std::uint8_t> payload);
 
 }  // namespace graph
+
+// Makes the linked block `symbol`, defined just before in the same file, known with its size.
+#define VORN_LINKED_KNOWN(symbol) \
+    static const graph::KnownBlock symbol##Known(symbol, sizeof symbol)
 
 // The blocks themselves. They live in the program's writable data, as linked objects did.
 extern std::uint8_t LinkedCGA[];

@@ -20,18 +20,9 @@ constexpr FontName FontNames[] = {
     {TriplexFont, "TRIP"}, {SmallFont, "LITT"}, {SansSerifFont, "SANS"}, {GothicFont, "GOTH"}};
 constexpr std::string_view FontFileSuffix = ".CHR";
 
-// A driver's length must agree with its own table before the checksum reads the payload, so a
-// damaged length cannot lead the read past the block.
-bool LengthAgreesWithTable(const void* block) {
-    const auto* bytes = static_cast<const std::uint8_t*>(block);
-    const std::uint32_t length = GetLittle32(bytes + LinkedLengthOffset);
-    return length > 0 && length == DriverTableBytes(bytes[LinkedHeaderSize]);
-}
-
 }  // namespace
 
 Integer Registry::AddDriver(const void* block) {
-    if (block == nullptr || !LengthAgreesWithTable(block)) return grInvalidDriver;
     std::optional<LinkedView> view = ReadLinked(block, LinkedKind::Driver);
     if (!view) return grInvalidDriver;
     std::optional<std::vector<ModeInfo>> modes = ParseDriverTable(view->payload);
