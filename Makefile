@@ -11,7 +11,7 @@ ALL_FLAGS = -DVORN_TESTS=ON -DVORN_TOOLS=ON
 GAME_FLAGS = $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DVORN_TESTS=OFF -DVORN_TOOLS=OFF)
 MAKEFLAGS += --no-print-directory
 
-.PHONY: deps deps-game build game run test test-release test-sanitize bench format format-check clean
+.PHONY: deps deps-game build game run test test-release test-sanitize bench mutate format format-check clean
 
 deps:
 	@scripts/install-deps.sh all
@@ -43,6 +43,10 @@ test-sanitize: deps
 
 bench: build
 	$(BUILD)/tools/bench/vorn_bench
+
+# One-line faults put into the game, one at a time; lists those no test catches (not in `test`).
+mutate: deps
+	python3 tools/mutate/mutate.py $(if $(MUTATE_ONLY),--only "$(MUTATE_ONLY)")
 
 # The tree's one format (.clang-format).
 format:

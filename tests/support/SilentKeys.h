@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Keys that leave nothing for the game's key reads: the BIOS keeps no key for the lock keys,
 // Print Screen and the Windows and menu keys, and the standard read throws F11 and F12 away.
 #pragma once
