@@ -12,6 +12,7 @@
 
 #include "Scheduler.h"
 #include "PcKeys.h"
+#include "PortBus.h"
 
 inline constexpr std::uint16_t KeyboardDataPort = 0x60;
 inline constexpr Micros KeyboardByteInterval = 1000;  // one byte of 11 bits at about 10 kHz
@@ -24,7 +25,11 @@ class Keyboard {
 public:
     using ByteHandler = std::function<void(std::uint8_t)>;
 
-    explicit Keyboard(Scheduler& clock) : clock_(clock) {}
+    // The controller answers at port 0x60 on `ports` for as long as it lives.
+    Keyboard(Scheduler& clock, PortBus& ports)
+        : clock_(clock),
+          dataPort_(ports.Claim(
+              KeyboardDataPort, [this] { return latch_; }, nullptr)) {}
 
     // The controller's latch: the byte that the keyboard delivered last.
     std::uint8_t DataPort() const { return latch_; }
@@ -57,4 +62,5 @@ private:
     std::vector<PcKey> down_;
     PcKey repeating_;            // the last key pressed, while it is down
     Scheduler::EventId repeat_;  // its next typematic repeat
+    PortClaim dataPort_;
 };

@@ -30,14 +30,13 @@ Machine::Machine(Backend& backend, SoundSink& sound, ConsoleOut& console, Machin
       sound_(sound),
       console_(console),
       options_(options),
-      keyboard_(scheduler_),
+      keyboard_(scheduler_, ports_),
       speaker_(scheduler_, sound_),
       cost_(options.periodDrawing),
       graphServices_(std::make_unique<GraphServices>(*this)),
       graph_(std::make_unique<graph::GraphLibrary>(screen_, *graphServices_)),
       heapFree_(options.heapBytes) {
-    ports_.Claim(
-        KeyboardDataPort, [this] { return keyboard_.DataPort(); }, nullptr);
+    if (options.fmCard) fmCard_.emplace(scheduler_, ports_, sound_);
     keyboard_.OnByte([this](std::uint8_t b) {
         if (keyWatcher_) keyWatcher_(Now(), b);
         bios_.OnByte(b);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The one PC the game runs on: clock, framebuffer, ports, keyboard, speaker, console and the
-// graphics library, over a backend that is either the player's real PC or the simulation.
+// The one PC the game runs on: clock, framebuffer, ports, keyboard, speaker, the FM card when it
+// has one, console and the graphics library, over a backend that is either the player's real PC
+// or the simulation. It builds every device itself, from its options.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -16,6 +17,7 @@
 #include "DrawCostModel.h"
 #include "Framebuffer.h"
 #include "Keyboard.h"
+#include "OplChip.h"
 #include "PortBus.h"
 #include "SoundEvent.h"
 #include "Speaker.h"
@@ -24,7 +26,9 @@
 inline constexpr std::uint32_t DefaultHeapBytes =
     512 * 1024;  // conventional memory left to a program
 
+// The PC to build. The defaults are the player's PC.
 struct MachineOptions {
+    bool fmCard = true;         // an AdLib-compatible card; without it 0x388/0x389 read 0xFF
     bool periodDrawing = true;  // charge drawing the time it took on the period PC
     std::uint32_t heapBytes = DefaultHeapBytes;
     Micros startTimeOfDay = 0;  // microseconds since midnight when the machine starts
@@ -94,6 +98,7 @@ private:
     Keyboard keyboard_;
     BiosKeyboard bios_;
     Speaker speaker_;
+    std::optional<OplChip> fmCard_;
     DrawCostModel cost_;
     std::unique_ptr<GraphServices> graphServices_;
     std::unique_ptr<graph::GraphLibrary> graph_;

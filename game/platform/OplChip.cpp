@@ -47,16 +47,14 @@ bool OplChip::Timer::CatchUp(Micros now) {
 }
 
 OplChip::OplChip(const Scheduler& clock, PortBus& ports, SoundSink& sink)
-    : clock_(clock), ports_(ports), sink_(sink), timer1_(Timer1Period), timer2_(Timer2Period) {
-    ports_.Claim(
-        OplAddressPort, [this] { return Status(); }, [this](std::uint8_t r) { SelectRegister(r); });
-    ports_.Claim(OplDataPort, nullptr, [this](std::uint8_t v) { WriteData(v); });
-}
-
-OplChip::~OplChip() {
-    ports_.Release(OplAddressPort);
-    ports_.Release(OplDataPort);
-}
+    : clock_(clock),
+      sink_(sink),
+      timer1_(Timer1Period),
+      timer2_(Timer2Period),
+      addressPort_(ports.Claim(
+          OplAddressPort, [this] { return Status(); },
+          [this](std::uint8_t r) { SelectRegister(r); })),
+      dataPort_(ports.Claim(OplDataPort, nullptr, [this](std::uint8_t v) { WriteData(v); })) {}
 
 void OplChip::CatchUp() {
     Micros now = clock_.Now();

@@ -17,7 +17,6 @@ class OplChip {
 public:
     // Claims the chip's two ports on `ports` for as long as it lives.
     OplChip(const Scheduler& clock, PortBus& ports, SoundSink& sink);
-    ~OplChip();
     OplChip(const OplChip&) = delete;
     OplChip& operator=(const OplChip&) = delete;
 
@@ -51,11 +50,12 @@ private:
     void WriteTimerControl(std::uint8_t value);
 
     const Scheduler& clock_;
-    PortBus& ports_;
     SoundSink& sink_;
     std::uint8_t selected_ = 0;
     Timer timer1_;
     Timer timer2_;
     std::uint8_t masks_ = 0;  // the timer control's mask bits
     std::uint8_t flags_ = 0;  // the status byte's timer flags
+    PortClaim addressPort_;
+    PortClaim dataPort_;
 };

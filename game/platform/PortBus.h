@@ -3,7 +3,34 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <stdexcept>
+#include <utility>
 #include <vector>
+
+class PortBus;
+
+// A device's hold on one port, given up when the claim goes.
+class PortClaim {
+public:
+    PortClaim() = default;
+    PortClaim(PortBus& bus, std::uint16_t port) : bus_(&bus), port_(port) {}
+    PortClaim(PortClaim&& o) noexcept : bus_(std::exchange(o.bus_, nullptr)), port_(o.port_) {}
+    PortClaim& operator=(PortClaim&& o) noexcept {
+        if (this != &o) {
+            Drop();
+            bus_ = std::exchange(o.bus_, nullptr);
+            port_ = o.port_;
+        }
+        return *this;
+    }
+    ~PortClaim() { Drop(); }
+
+private:
+    inline void Drop();
+
+    PortBus* bus_ = nullptr;
+    std::uint16_t port_ = 0;
+};
 
 class PortBus {
 public:
@@ -13,12 +40,12 @@ public:
 
     static constexpr std::uint8_t OpenBus = 0xFF;
 
-    void Claim(std::uint16_t port, ReadHandler read, WriteHandler write) {
-        Release(port);
+    // The port answers through these handlers until the claim goes. Two devices on one port
+    // is a machine wired wrong.
+    [[nodiscard]] PortClaim Claim(std::uint16_t port, ReadHandler read, WriteHandler write) {
+        if (Find(port)) throw std::logic_error("two devices claim one port");
         devices_.push_back({port, std::move(read), std::move(write)});
-    }
-    void Release(std::uint16_t port) {
-        std::erase_if(devices_, [port](const Device& d) { return d.port == port; });
+        return PortClaim(*this, port);
     }
 
     std::uint8_t In(std::uint16_t port) {
@@ -37,6 +64,11 @@ public:
     void Observe(Observer o) { observer_ = std::move(o); }
 
 private:
+    friend class PortClaim;
+    void Release(std::uint16_t port) {
+        std::erase_if(devices_, [port](const Device& d) { return d.port == port; });
+    }
+
     struct Device {
         std::uint16_t port;
         ReadHandler read;
@@ -53,3 +85,8 @@ private:
     std::vector<Device> devices_;
     Observer observer_;
 };
+
+void PortClaim::Drop() {
+    if (bus_) bus_->Release(port_);
+    bus_ = nullptr;
+}

@@ -2,6 +2,7 @@
 
 MachineOptions ReplayMachineOptions(const Recording& r) {
     MachineOptions o;
+    o.fmCard = r.settings.soundCard;
     o.periodDrawing = r.settings.periodDrawing;
     o.startTimeOfDay = r.settings.timeOfDay;
     return o;

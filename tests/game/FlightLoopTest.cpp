@@ -69,14 +69,14 @@ void CheckSteps(const std::vector<StepView>& steps) {
 
 TEST(FlightLoop, PositionsMovesAndReseedsOverManySteps) {
     for (Micros start : {Ms(0), Ms(3600000 * 9.5), Ms(3600000 * 17.25)}) {
-        SimOptions o;
+        SimOptions o = SpeakerPc();
         o.machine.startTimeOfDay = start;
         CheckSteps(FlyUnattended(o, 400));
     }
 }
 
 TEST(FlightLoop, OnlyAStepThatLandsOnItsTargetReseeds) {
-    GameSession game;
+    GameSession game(SpeakerPc());
     game.StartPlaying();
     // Arrivals are rare (a few in 100,000 steps), so put the helicopter one hop from its target.
     std::vector<std::uint32_t> reseeds;
@@ -93,7 +93,7 @@ TEST(FlightLoop, OnlyAStepThatLandsOnItsTargetReseeds) {
 }
 
 TEST(FlightLoop, AHitInTurnFourMovesFromHomeByTheOldDifferences) {
-    GameSession game;
+    GameSession game(SpeakerPc());
     game.StartPlaying();
     ASSERT_TRUE(game.UntilTone(190));  // the first step's second frame, at (160, 100)
     // Targets up and to the left: the old differences say -50 on both axes, from home as well.
@@ -111,7 +111,7 @@ TEST(FlightLoop, AHitInTurnFourMovesFromHomeByTheOldDifferences) {
 }
 
 TEST(FlightLoop, AHitInTurnFiveOnTargetsAtHomeCountsAsArrival) {
-    GameSession game;
+    GameSession game(SpeakerPc());
     game.StartPlaying();
     ASSERT_TRUE(game.UntilTone(190));
     // Turn 4 fires a miss; the space bar, pressed again during it, fires once more in turn 5.
@@ -132,13 +132,13 @@ TEST(FlightLoop, AHitInTurnFiveOnTargetsAtHomeCountsAsArrival) {
 }
 
 TEST(FlightLoop, EachStepIsTwoHundredPauseUnitsWithoutDrawingCost) {
-    std::vector<StepView> steps = FlyUnattended(NoDrawingCost(), 30);
+    std::vector<StepView> steps = FlyUnattended(SpeakerPc(NoDrawingCost()), 30);
     for (std::size_t i = 1; i < steps.size(); ++i)
         EXPECT_EQ(steps[i].at - steps[i - 1].at, Ms(200 * 25)) << i;
 }
 
 TEST(FlightLoop, TheFirstFrameAppearsOnlyAfterTheFirstTurnAtTheStartPosition) {
-    GameSession game;
+    GameSession game(SpeakerPc());
     game.StartPlaying();
     EXPECT_EQ(game.Count(14, 0, 0, 639, 453), 0);
     ASSERT_TRUE(game.UntilTone(200));

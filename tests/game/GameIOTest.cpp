@@ -64,7 +64,7 @@ TEST(CheckEscape, HaltsWith0OnlyWhileEscIsTheLastByte) {
 }
 
 TEST(Tones, GoToTheSpeakerWithoutAChipAndTheReservedValueChangesNothing) {
-    Simulation sim(NoDrawingCost());
+    Simulation sim(SpeakerPc(NoDrawingCost()));
     StartProgram(sim, [] {
         SoundInit();
         ToneOn(1535);

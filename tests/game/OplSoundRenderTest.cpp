@@ -32,7 +32,7 @@ struct Heard {
 // A 200 Hz tone of 5 pauses, `pausesBefore` after the sound unit's start-up, rendered.
 Heard PlayTone(bool chip, Word pausesBefore = 0) {
     SimOptions options = NoDrawingCost();
-    options.oplChip = chip;
+    options.machine.fmCard = chip;
     Simulation sim(options);
     Micros toneOn = 0;
     StartProgram(sim, [&] {

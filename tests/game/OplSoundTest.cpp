@@ -98,7 +98,7 @@ TEST(OplSound, TonesTakeTheChipOnlyWhenPresentAndEnabled) {
     const Case cases[] = {
         {false, false, false}, {false, true, false}, {true, false, false}, {true, true, true}};
     for (const Case& c : cases) {
-        Simulation sim(NoDrawingCost());
+        Simulation sim(SpeakerPc(NoDrawingCost()));
         sim.RecordPorts();
         StartProgram(sim, [&] {
             OplPresent = c.present;
@@ -137,18 +137,18 @@ public:
     static constexpr int SecondRead = FirstRead + 1 + 2 * ReadsPerWrite;
     static constexpr std::uint8_t Settling = 0xC0;
 
-    ScriptedStatus(PortBus& ports, std::uint8_t first, std::uint8_t second) {
-        ports.Claim(
-            AddressPort,
-            [=, this] {
-                int n = reads_++;
-                return n == FirstRead ? first : n == SecondRead ? second : Settling;
-            },
-            nullptr);
-    }
+    ScriptedStatus(PortBus& ports, std::uint8_t first, std::uint8_t second)
+        : claim_(ports.Claim(
+              AddressPort,
+              [=, this] {
+                  int n = reads_++;
+                  return n == FirstRead ? first : n == SecondRead ? second : Settling;
+              },
+              nullptr)) {}
 
 private:
     int reads_ = 0;
+    PortClaim claim_;
 };
 
 TEST(OplDetect, AnswersFromTheTwoStatusBytesAfterAllItsWrites) {
@@ -161,7 +161,7 @@ TEST(OplDetect, AnswersFromTheTwoStatusBytesAfterAllItsWrites) {
         {0x00, 0xE0, false}, {0x00, 0x40, false}, {0x20, 0xC0, false},
     };
     for (const Case& c : cases) {
-        Simulation sim(NoDrawingCost());
+        Simulation sim(SpeakerPc(NoDrawingCost()));
         ScriptedStatus status(sim.Pc().Ports(), c.first, c.second);
         sim.RecordPorts();
         Boolean found = !c.found;
@@ -191,7 +191,7 @@ TEST(OplDetect, AnswersFromTheTwoStatusBytesAfterAllItsWrites) {
 TEST(SoundInit, FindsTheEmulatedChipAndNotTheEmptyBus) {
     for (bool chip : {true, false}) {
         SimOptions options = NoDrawingCost();
-        options.oplChip = chip;
+        options.machine.fmCard = chip;
         Simulation sim(options);
         StartProgram(sim, [] {
             SoundInit();
@@ -205,7 +205,7 @@ TEST(SoundInit, FindsTheEmulatedChipAndNotTheEmptyBus) {
 
 TEST(SoundInit, DetectsThenResetsTheChipWhenTheGameStarts) {
     SimOptions options;
-    options.oplChip = true;
+    options.machine.fmCard = true;
     GameSession game(options);
     game.sim.RecordPorts();
     game.Start();

@@ -63,7 +63,7 @@ TEST(PeriodDrawing, SingleOperationsCostWhatTheyDidOnTheReferencePc) {
 }
 
 TEST(PeriodDrawing, TheExplosionIsSeenPassByPassAndEverySweepToneIsHeard) {
-    GameSession game;
+    GameSession game(SpeakerPc());
     game.StartPlaying();
     CannonX = 250;
     game.FireAtHelicopter();

@@ -20,7 +20,7 @@ void ToGameOver(GameSession& game) {
 }
 
 TEST(Shot, AMissClimbsThirtyFiveRowsWithFallingTonesAndLeavesTheColumnCyan) {
-    GameSession game;
+    GameSession game(SpeakerPc());
     game.StartPlaying();
     Micros fired = game.sim.Now();
     game.FireOnce();
@@ -42,7 +42,7 @@ TEST(Shot, AMissClimbsThirtyFiveRowsWithFallingTonesAndLeavesTheColumnCyan) {
 }
 
 TEST(Shot, AHitDownsTheHelicopterRepaintsThePlayAreaAndMovesItHome) {
-    GameSession game;
+    GameSession game(SpeakerPc());
     game.StartPlaying();
     CannonX = 250;  // the beam's column 285 crosses the helicopter's body at (160, 100)
     game.FireAtHelicopter();
@@ -56,7 +56,7 @@ TEST(Shot, AHitDownsTheHelicopterRepaintsThePlayAreaAndMovesItHome) {
 }
 
 TEST(Shot, TheLastLaserEndsInGameOverThenTheTitleAndAFreshWave) {
-    GameSession game;
+    GameSession game(SpeakerPc());
     ToGameOver(game);
     Micros over = game.sim.Now();
     ASSERT_TRUE(game.ToKeyWait());
@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, GameOverSilentKey, ::testing::ValuesIn(SilentKeys
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Shot, TheLastHelicopterLeadsToThePrizeGameAtTheNextTurn) {
-    GameSession game;
+    GameSession game(SpeakerPc());
     game.StartPlaying();
     HelicoptersLeft = 1;
     CannonX = 250;

@@ -19,7 +19,8 @@ constexpr Micros Ms = MicrosPerMilli;
 // A keyboard with its controller and BIOS handler, fed with SDL events at given times.
 struct PcKeyboard {
     Scheduler clock;
-    Keyboard keys{clock};
+    PortBus ports;
+    Keyboard keys{clock, ports};
     BiosKeyboard bios;
     std::vector<std::uint8_t> bytes;
 

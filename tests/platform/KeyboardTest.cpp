@@ -24,7 +24,8 @@ class ScanBytes : public ::testing::TestWithParam<ByteCase> {};
 TEST_P(ScanBytes, PressAndReleaseSendSetOneBytesOneAMillisecond) {
     const ByteCase& c = GetParam();
     Scheduler clock;
-    Keyboard kb(clock);
+    PortBus ports;
+    Keyboard kb(clock, ports);
     std::vector<std::pair<Micros, std::uint8_t>> seen;
     kb.OnByte([&](std::uint8_t b) { seen.emplace_back(clock.Now(), b); });
     kb.Press(c.key);
@@ -55,7 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Typematic, HeldKeyRepeatsItsMakeCodeAfterTheDelayUntilReleased) {
     Scheduler clock;
-    Keyboard kb(clock);
+    PortBus ports;
+    Keyboard kb(clock, ports);
     std::vector<Micros> makes;
     kb.OnByte([&](std::uint8_t b) {
         if (b == keys::Space.make) makes.push_back(clock.Now());
@@ -73,7 +75,8 @@ TEST(Typematic, HeldKeyRepeatsItsMakeCodeAfterTheDelayUntilReleased) {
 
 TEST(Typematic, PressingAnotherKeyStopsTheFirstOnesRepeat) {
     Scheduler clock;
-    Keyboard kb(clock);
+    PortBus ports;
+    Keyboard kb(clock, ports);
     int spaceMakes = 0;
     kb.OnByte([&](std::uint8_t b) { spaceMakes += b == keys::Space.make; });
     kb.Press(keys::Space);
@@ -86,7 +89,8 @@ TEST(Typematic, PressingAnotherKeyStopsTheFirstOnesRepeat) {
 
 TEST(Typematic, TheKeyPressedLastRepeatsEvenIfItWasAlreadyDown) {
     Scheduler clock;
-    Keyboard kb(clock);
+    PortBus ports;
+    Keyboard kb(clock, ports);
     kb.Press(keys::Space);
     kb.Press(keys::Keypad4);
     kb.Press(keys::Space);
@@ -96,7 +100,8 @@ TEST(Typematic, TheKeyPressedLastRepeatsEvenIfItWasAlreadyDown) {
 
 TEST(Keyboard, ReleaseAllSendsEveryHeldKeysBreakCode) {
     Scheduler clock;
-    Keyboard kb(clock);
+    PortBus ports;
+    Keyboard kb(clock, ports);
     std::vector<std::uint8_t> seen;
     kb.OnByte([&](std::uint8_t b) { seen.push_back(b); });
     kb.Press(keys::Space);

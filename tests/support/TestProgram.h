@@ -20,9 +20,14 @@ inline void StartProgram(Simulation& sim, std::function<void()> body) {
     sim.Start(RunBody);
 }
 
-inline SimOptions NoDrawingCost() {
-    SimOptions o;
+inline SimOptions NoDrawingCost(SimOptions o = {}) {
     o.machine.periodDrawing = false;
+    return o;
+}
+
+// The player's PC without its FM card: the game's tones go to the speaker.
+inline SimOptions SpeakerPc(SimOptions o = {}) {
+    o.machine.fmCard = false;
     return o;
 }
 

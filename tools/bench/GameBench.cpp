@@ -44,7 +44,6 @@ void CompleteGame(benchmark::State& state) {
     int hits = 0;
     for (auto _ : state) {
         SimOptions options;
-        options.oplChip = true;
         options.machine.periodDrawing = periodDrawing;
         options.machine.startTimeOfDay = Ms(3600 * 1000 * 10.0);
         Simulation sim(options);

@@ -9,7 +9,6 @@
 #include <optional>
 #include <string>
 
-#include "OplChip.h"
 #include "ShortSlices.h"
 #include "Window.h"
 
@@ -56,9 +55,8 @@ int HostPc::Run(ProgramEntry program) {
     }
     MachineOptions options;
     options.startTimeOfDay = LocalTimeOfDay();
+    options.fmCard = settings_.sound == SoundCard::AdLib;
     Machine machine(backend_, audio_, console_, options);
-    std::optional<OplChip> opl;  // the AdLib-compatible card
-    if (settings_.sound == SoundCard::AdLib) opl.emplace(machine.Events(), machine.Ports(), audio_);
     backend_.Attach(machine);
     map_.Anchor(machine.Now(), clock_.Now());
     int code = RunProgram(machine, program);

@@ -3,7 +3,6 @@
 SimOptions ReplaySimOptions(const Recording& r) {
     SimOptions o;
     o.machine = ReplayMachineOptions(r);
-    o.oplChip = r.settings.soundCard;
     return o;
 }
 

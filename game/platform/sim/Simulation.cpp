@@ -7,10 +7,7 @@
 #include <ctime>
 
 Simulation::Simulation(SimOptions options)
-    : options_(options), machine_(*this, *this, *this, options.machine) {
-    if (options.oplChip)
-        opl_.emplace(machine_.Events(), machine_.Ports(), static_cast<SoundSink&>(*this));
-}
+    : options_(options), machine_(*this, *this, *this, options.machine) {}
 
 void Simulation::RecordPorts() {
     machine_.Ports().Observe([this](std::uint16_t port, std::uint8_t value, bool write) {

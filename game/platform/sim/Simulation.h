@@ -14,7 +14,6 @@
 #include "Backend.h"
 #include "Console.h"
 #include "Machine.h"
-#include "OplChip.h"
 #include "PcKeys.h"
 #include "Program.h"
 #include "SoundEvent.h"
@@ -27,9 +26,8 @@ struct PortAccess {
 };
 
 struct SimOptions {
-    MachineOptions machine;
-    bool display = true;   // false: no VGA is found
-    bool oplChip = false;  // an OPL2 at 0x388; without it the ports read 0xFF, as with no card
+    MachineOptions machine;  // the player's PC unless a test says otherwise
+    bool display = true;     // false: no VGA is found
 };
 
 inline constexpr Micros Ms(double milliseconds) {
@@ -94,7 +92,6 @@ private:
 
     SimOptions options_;
     Machine machine_;
-    std::optional<OplChip> opl_;
     std::vector<SoundEvent> sounds_;
     std::string console_;
     std::string hostErrors_;

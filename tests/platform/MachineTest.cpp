@@ -1,0 +1,41 @@
+// How the PC is put together: which devices answer on its ports, built from its options.
+#include <gtest/gtest.h>
+
+#include "support/TestProgram.h"
+
+using namespace testing_support;
+
+namespace {
+
+TEST(Machine, ThePlayersPcHasItsFmCardAndAPcWithoutOneReadsTheEmptyBus) {
+    struct Case {
+        const char* name;
+        SimOptions options;
+        std::uint8_t fmStatus;
+    };
+    const Case cases[] = {{"player's PC", SimOptions{}, 0x06}, {"no card", SpeakerPc(), 0xFF}};
+    for (const Case& c : cases) {
+        Simulation sim(c.options);
+        PortBus& ports = sim.Pc().Ports();
+        EXPECT_EQ(ports.In(0x388), c.fmStatus) << c.name;
+        sim.Pc().Keys().Press(keys::Esc);
+        sim.Pc().Events().AdvanceTo(Ms(5));
+        EXPECT_EQ(ports.In(0x60), keys::Esc.make) << c.name;  // the keyboard controller
+    }
+}
+
+TEST(PortBus, AClaimHoldsItsPortUntilItGoesAndASecondClaimIsRefused) {
+    PortBus bus;
+    {
+        PortClaim held = bus.Claim(
+            0x60, [] { return std::uint8_t{0x2A}; }, nullptr);
+        EXPECT_THROW((void)bus.Claim(0x60, nullptr, nullptr), std::logic_error);
+        PortClaim moved = std::move(held);
+        EXPECT_EQ(bus.In(0x60), 0x2A);
+    }
+    EXPECT_EQ(bus.In(0x60), PortBus::OpenBus);
+    PortClaim again = bus.Claim(0x60, nullptr, nullptr);  // free again
+    EXPECT_EQ(bus.In(0x60), PortBus::OpenBus);
+}
+
+}  // namespace
