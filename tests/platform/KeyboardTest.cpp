@@ -131,7 +131,8 @@ class KeyFlood : public ::testing::TestWithParam<FloodCase> {};
 TEST_P(KeyFlood, SixteenBytesThenTheOverrunCodeAndKeysWorkAgainAfter) {
     const FloodCase& c = GetParam();
     Scheduler clock;
-    Keyboard kb(clock);
+    PortBus ports;
+    Keyboard kb(clock, ports);
     std::vector<std::pair<Micros, std::uint8_t>> seen;
     kb.OnByte([&](std::uint8_t b) { seen.emplace_back(clock.Now(), b); });
     for (int i = 0; i < c.taps; ++i) {

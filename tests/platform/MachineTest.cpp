@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // How the PC is put together: which devices answer on its ports, built from its options.
 #include <gtest/gtest.h>
 
