@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TapCase{"IsoBesideEnter", SDL_SCANCODE_NONUSHASH, {0x2B, 0xAB}},
                       TapCase{"KeypadEnter", SDL_SCANCODE_KP_ENTER, {0xE0, 0x1C, 0xE0, 0x9C}},
                       TapCase{"RightCtrl", SDL_SCANCODE_RCTRL, {0xE0, 0x1D, 0xE0, 0x9D}},
-                      TapCase{"F12", SDL_SCANCODE_F12, {0x58, 0xD8}},
+                      TapCase{"F11", SDL_SCANCODE_F11, {0x57, 0xD7}},
                       TapCase{"Delete", SDL_SCANCODE_DELETE, {0xE0, 0x53, 0xE0, 0xD3}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -118,10 +118,10 @@ TEST(KeyCharacters, BarIsShiftBackslashAndArrowsHaveNone) {
     EXPECT_EQ(typed, (std::vector<std::pair<int, int>>{{'|', 0x2B}, {'\\', 0x2B}, {0, 0x4D}}));
 }
 
-TEST(KeyCombinations, CtrlPauseIsCtrlBreakAndPauseAloneIsNothing) {
+TEST(KeyCombinations, CtrlPauseIsCtrlBreakAndPauseAloneIsTheHosts) {
     PcKeyboard pc;
-    EXPECT_EQ(pc.At(0, Key(SDL_SCANCODE_PAUSE, true)), KeyOutcome::None);
-    pc.At(10 * Ms, Key(SDL_SCANCODE_PAUSE, false));
+    EXPECT_EQ(pc.At(0, Key(SDL_SCANCODE_PAUSE, true)), KeyOutcome::Pause);
+    EXPECT_EQ(pc.At(10 * Ms, Key(SDL_SCANCODE_PAUSE, false)), KeyOutcome::None);
     pc.At(20 * Ms, Key(SDL_SCANCODE_LCTRL, true));
     pc.At(30 * Ms, Key(SDL_SCANCODE_PAUSE, true, false, KMOD_LCTRL));
     pc.At(40 * Ms, Key(SDL_SCANCODE_PAUSE, false, false, KMOD_LCTRL));
@@ -141,6 +141,14 @@ TEST(KeyCombinations, AltEnterIsTheHostsAndNeverReachesThePc) {
     pc.At(40 * Ms, Key(SDL_SCANCODE_RETURN, true));
     pc.Settle();
     EXPECT_EQ(pc.bytes, (std::vector<std::uint8_t>{0x38, 0xB8, 0x1C}));
+}
+
+TEST(KeyCombinations, TheScreenshotKeyNeverReachesThePc) {
+    PcKeyboard pc;
+    EXPECT_EQ(pc.At(0, Key(host::ScreenshotKey, true)), KeyOutcome::Screenshot);
+    EXPECT_EQ(pc.At(10 * Ms, Key(host::ScreenshotKey, false)), KeyOutcome::None);
+    pc.Settle();
+    EXPECT_TRUE(pc.bytes.empty());
 }
 
 TEST(KeyFocus, LosingTheFocusReleasesEveryHeldKey) {

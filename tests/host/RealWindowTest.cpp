@@ -42,9 +42,15 @@ protected:
     void SetUp() override {
         if (auto missing = MissingTools()) GTEST_SKIP() << "no real-window test: " << *missing;
         ASSERT_TRUE(display_.Ok()) << "Xvfb did not start";
-        game_.emplace(std::vector<std::string>{VORNGAME_BINARY},
-                      std::vector<std::string>{"DISPLAY=" + display_.Name(),
-                                               "SDL_AUDIODRIVER=dummy", LeakOptions()});
+    }
+
+    // Starts the game with these options and environment, standard output to `out`.
+    void Launch(std::vector<std::string> args = {}, std::vector<std::string> env = {},
+                const std::string& out = "/dev/null") {
+        args.insert(args.begin(), VORNGAME_BINARY);
+        env.insert(env.begin(), {"DISPLAY=" + display_.Name(), "SDL_AUDIODRIVER=dummy",
+                                 LeakOptions(), "XDG_CONFIG_HOME=/nonexistent"});
+        game_.emplace(args, env, out);
         ASSERT_TRUE(
             WaitFor([&] { return (window_ = display_.FindWindow(host::WindowTitle)).has_value(); },
                     Patience))
@@ -86,6 +92,7 @@ protected:
 };
 
 TEST_F(RealWindow, ShowsTheTitleTakesKeysMovesTheCannonAndClosesWithCode0) {
+    ASSERT_NO_FATAL_FAILURE(Launch());
     // The title: its three texts in their colours on black.
     EXPECT_TRUE(Shows([&](const Photo& p) {
         return Shown(p, 5, 100) == Black && AnyIn(p, LightCyan, 170, 4, 470, 12) &&
@@ -116,9 +123,85 @@ TEST_F(RealWindow, ShowsTheTitleTakesKeysMovesTheCannonAndClosesWithCode0) {
 }
 
 TEST_F(RealWindow, ClosingWhileTheTitleWaitsForAKeyEndsWithCode0) {
+    ASSERT_NO_FATAL_FAILURE(Launch());
     ASSERT_TRUE(Shows([&](const Photo& p) { return AnyIn(p, LightRed, 80, 415, 300, 425); }));
     display_.AskToClose(*window_);
     EXPECT_EQ(game_->Wait(Patience), 0);
+}
+
+// The window's picture, pixel by pixel, as the screen has it now.
+std::vector<std::uint32_t> Picture(Display& display, unsigned long window) {
+    Geometry g = display.Where(window);
+    Photo p = display.Photograph();
+    std::vector<std::uint32_t> pixels;
+    for (int y = g.y; y < g.y + g.h; ++y)
+        for (int x = g.x; x < g.x + g.w; ++x) pixels.push_back(p.At(x, y));
+    return pixels;
+}
+
+std::string Slurp(const std::string& path);
+
+TEST_F(RealWindow, PauseStopsThePcUntilPressedAgainAndItsKeysNeverReachTheGame) {
+    auto folder =
+        std::filesystem::temp_directory_path() / ("vorngame-pause-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder / "Pictures");
+    std::ofstream(folder / "user-dirs.dirs")
+        << "XDG_PICTURES_DIR=\"" << (folder / "Pictures").string() << "\"\n";
+    std::string out = (folder / "out").string();
+    ASSERT_NO_FATAL_FAILURE(Launch({}, {"XDG_CONFIG_HOME=" + folder.string()}, out));
+    ASSERT_TRUE(display_.XDoTool({"key", "space"}));
+    ASSERT_TRUE(Shows([&](const Photo& p) { return Playing(p); }));
+
+    ASSERT_TRUE(display_.XDoTool({"key", "Pause"}));
+    std::optional<unsigned long> paused;
+    ASSERT_TRUE(WaitFor(
+        [&] { return (paused = display_.FindWindow(host::PausedTitle)).has_value(); }, Patience))
+        << "the window does not say it is paused";
+    // Stood still: the helicopter does not hop, and a held arrow does not move the cannon.
+    auto still = Picture(display_, *window_);
+    ASSERT_TRUE(display_.XDoTool({"keydown", "Right"}));
+    std::this_thread::sleep_for(2s);
+    EXPECT_TRUE(Picture(display_, *window_) == still) << "the picture changed while paused";
+    ASSERT_TRUE(display_.XDoTool({"keyup", "Right"}));
+    // The screenshot key works while paused, and the picture file is the window's 640x480.
+    ASSERT_TRUE(display_.XDoTool({"key", "F12"}));
+    std::filesystem::path shot;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            std::string said = Slurp(out);
+            auto at = said.find("Vorngame: screenshot saved to ");
+            if (at == std::string::npos || said.back() != '\n') return false;
+            shot = said.substr(at + 30, said.find('\n', at) - at - 30);
+            return true;
+        },
+        Patience))
+        << Slurp(out);
+    EXPECT_EQ(shot.parent_path(), folder / "Pictures");
+    std::string png = Slurp(shot.string());
+    ASSERT_GE(png.size(), 24u);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    auto be32 = [&](std::size_t at) {
+        return static_cast<unsigned char>(png[at]) << 24 |
+               static_cast<unsigned char>(png[at + 1]) << 16 |
+               static_cast<unsigned char>(png[at + 2]) << 8 |
+               static_cast<unsigned char>(png[at + 3]);
+    };
+    EXPECT_EQ(be32(16), Framebuffer::Width);
+    EXPECT_EQ(be32(20), Framebuffer::Height);
+
+    ASSERT_TRUE(display_.XDoTool({"key", "Pause"}));
+    EXPECT_TRUE(
+        WaitFor([&] { return display_.FindWindow(host::WindowTitle).has_value(); }, Patience));
+    EXPECT_TRUE(WaitFor([&] { return Picture(display_, *window_) != still; }, Patience))
+        << "the game did not go on after Pause again";
+    EXPECT_TRUE(game_->Running());
+    // Closed while paused, it ends as at any other time.
+    ASSERT_TRUE(display_.XDoTool({"key", "Pause"}));
+    ASSERT_TRUE(
+        WaitFor([&] { return display_.FindWindow(host::PausedTitle).has_value(); }, Patience));
+    display_.AskToClose(*window_);
+    EXPECT_EQ(game_->Wait(Patience), 0);
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

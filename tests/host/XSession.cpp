@@ -53,8 +53,13 @@ std::optional<std::string> MissingTools() {
 Child::Child(const std::vector<std::string>& argv, const std::vector<std::string>& env,
              const std::string& out, const std::string& err) {
     std::vector<std::string> args = argv, vars;
+    // The variables given replace the test's own of the same name; the last one given wins.
+    auto name = [](const std::string& var) { return var.substr(0, var.find('=') + 1); };
     for (char** e = environ; *e; ++e) vars.emplace_back(*e);
-    vars.insert(vars.end(), env.begin(), env.end());
+    for (const std::string& var : env) {
+        std::erase_if(vars, [&](const std::string& v) { return name(v) == name(var); });
+        vars.push_back(var);
+    }
     std::vector<char*> a = Pointers(args), v = Pointers(vars);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);

@@ -9,23 +9,14 @@
 
 #include "Autopilot.h"
 #include "Framebuffer.h"
-#include "PngWriter.h"
 #include "SessionScript.h"
 #include "Vorngame.h"
+#include "picture/ScreenPng.h"
 #include "sim/Simulation.h"
 #include "sound/OfflineRender.h"
 #include "sound/WavWriter.h"
 
 namespace {
-
-bool WriteFrame(const Framebuffer& fb, const std::string& path) {
-    std::vector<std::uint8_t> shown(Framebuffer::Width * Framebuffer::Height);
-    for (int y = 0; y < Framebuffer::Height; ++y)
-        for (int x = 0; x < Framebuffer::Width; ++x)
-            shown[y * Framebuffer::Width + x] = fb.Shown(x, y);
-    return WritePng(path, Framebuffer::Width, Framebuffer::Height, shown,
-                    std::vector<std::uint32_t>(StandardPalette.begin(), StandardPalette.end()));
-}
 
 // Runs the session to `until`, the autopilot playing where the script lets it.
 void RunTo(Simulation& sim, const SessionScript& script, Autopilot& pilot, Micros until) {
@@ -74,7 +65,7 @@ int main(int argc, char** argv) {
     for (const ScriptedFrame& f : script->frames) {
         RunTo(sim, *script, pilot, f.at);
         std::string path = (folder / f.file).string();
-        if (!WriteFrame(sim.Pc().Screen(), path)) {
+        if (!WriteScreenPng(sim.Pc().Screen(), path)) {
             std::fprintf(stderr, "%s: cannot be written\n", path.c_str());
             ++failures;
         }

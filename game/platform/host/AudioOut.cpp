@@ -78,7 +78,7 @@ bool AudioOut::Open(std::string& reason) {
 void AudioOut::Emit(const SoundEvent& e) {
     if (!device_) return;
     SoundEvent due = e;
-    due.time = map_.RealOf(e.time);
+    due.time = map_.RealOf(e.time) - pausedTotal_.load(std::memory_order_relaxed);
     if (!queue_.Push(due)) ++dropped_;
 }
 
@@ -87,8 +87,19 @@ void SDLCALL AudioOut::Callback(void* self, Uint8* stream, int bytes) {
                                        bytes / static_cast<int>(sizeof(float)));
 }
 
+// A paused SDL device still wakes its thread to play silence; a locked one waits on the lock,
+// costing nothing.
+void AudioOut::Pause() {
+    if (device_) SDL_LockAudioDevice(device_);
+}
+
+void AudioOut::Resume(Micros paused) {
+    pausedTotal_.fetch_add(paused);
+    if (device_) SDL_UnlockAudioDevice(device_);
+}
+
 void AudioOut::Fill(float* out, int frames) {
-    Micros now = clock_.Now();
+    Micros now = clock_.Now() - pausedTotal_.load(std::memory_order_relaxed);
     renderer_->SetTimeline(deviceClock_->Block(now, renderer_->Position()));
     source_->StartBlock(now);
     renderer_->Render(out, frames, *source_);

@@ -49,6 +49,12 @@ public:
     // The share of full loudness the samples are played at, 0 to 1.
     void SetVolume(float volume) { volume_ = volume; }
     void Emit(const SoundEvent& e) override;
+    // The PC stops: the device stops where it is (it must be resumed before it is closed).
+    // Resumed after `paused` of real time, it
+    // carries on at the same sample; events stamped before and after the pause keep their
+    // distance, as if the pause had not been.
+    void Pause();
+    void Resume(Micros paused);
     AudioReport Report() const;
 
 private:
@@ -67,6 +73,7 @@ private:
     std::unique_ptr<QueueSource> source_;
     std::uint64_t dropped_ = 0;
     std::atomic<float> volume_{1.0f};
+    std::atomic<Micros> pausedTotal_{0};  // real time spent paused, taken out of every stamp
     // Written by the device's thread only.
     std::atomic<std::uint64_t> events_{0}, late_{0};
     std::atomic<std::int64_t> latencySum_{0}, latencyMax_{0};

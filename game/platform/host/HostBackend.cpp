@@ -7,9 +7,11 @@
 #include <ctime>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "Machine.h"
 #include "KeyInput.h"
+#include "Screenshots.h"
 
 namespace host {
 
@@ -143,10 +145,94 @@ bool HostBackend::Handle(Machine& m, const SDL_Event& e, Micros latest) {
             window_->ToggleFullscreen();
             refreshNeeded_ = true;
             return false;
+        case KeyOutcome::Pause:
+            Paused(m);
+            return true;  // the wait's deadline is due at another real time now
+        case KeyOutcome::Screenshot:
+            TakeScreenshot(m.Screen());
+            return false;
         case KeyOutcome::None:
             return false;
     }
     return false;
+}
+
+void HostBackend::Paused(Machine& m) {
+    Micros start = clock_.Now();
+    if (pause_) pause_();
+    window_->SetPaused(true);
+    window_->Show(m.Screen(), true);
+    // Keys let go of meanwhile are let go of as the PC resumes; others wait for the player.
+    std::vector<SDL_Event> releases;
+    for (bool resumed = false; !resumed;) {
+        AwaitEvents(IdleWake);
+        SDL_Event e;
+        while (!resumed && SDL_PollEvent(&e)) {
+            switch (e.type) {
+                case SDL_QUIT:
+                    if (resume_) resume_(clock_.Now() - start);
+                    throw ProgramHalt{0};
+                case SDL_KEYDOWN:
+                    if (e.key.repeat) break;
+                    switch (HostAction(e.key, m.Keys()).value_or(KeyOutcome::None)) {
+                        case KeyOutcome::Pause:
+                            resumed = true;
+                            break;
+                        case KeyOutcome::Screenshot:
+                            TakeScreenshot(m.Screen());
+                            break;
+                        case KeyOutcome::ToggleFullscreen:
+                            window_->ToggleFullscreen();
+                            window_->Show(m.Screen(), true);
+                            break;
+                        default:
+                            break;
+                    }
+                    break;
+                case SDL_KEYUP:
+                    releases.push_back(e);
+                    break;
+                case SDL_MOUSEMOTION:
+                    window_->PointerAt(e.motion.x, e.motion.y);
+                    break;
+                case SDL_WINDOWEVENT:
+                    if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                        e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                        window_->Show(m.Screen(), true);
+                    break;
+                default:
+                    break;
+            }
+        }
+    }
+    Micros paused = clock_.Now() - start;
+    map_.Shift(paused);
+    if (resume_) resume_(paused);
+    window_->SetPaused(false);
+    for (const SDL_Event& e : releases) HandleKeyEvent(e, m.Keys());
+}
+
+void HostBackend::TakeScreenshot(const Framebuffer& fb) {
+    std::string error;
+    std::string folder = PicturesFolder();
+    if (auto path = SaveScreenshot(fb, folder, error)) {
+        std::printf("Vorngame: screenshot saved to %s\n", path->c_str());
+        std::fflush(stdout);
+    } else {
+        std::fprintf(stderr, "Vorngame: no screenshot in %s: %s\n", folder.c_str(), error.c_str());
+    }
+}
+
+void HostBackend::AwaitEvents(Micros most) {
+    if (events_) {
+        pollfd ready{*events_, POLLIN, 0};
+        timespec timeout{static_cast<time_t>(most / MicrosPerSecond),
+                         static_cast<long>(most % MicrosPerSecond) * 1000};
+        ppoll(&ready, 1, &timeout, nullptr);
+    } else {
+        SDL_Event e;
+        if (SDL_WaitEventTimeout(&e, static_cast<int>(most / MicrosPerMilli))) SDL_PushEvent(&e);
+    }
 }
 
 bool HostBackend::Changed(Machine& m) const {

@@ -39,6 +39,11 @@ public:
     void Attach(Machine& m) { machine_ = &m; }
     void Detach() { machine_ = nullptr; }
     void OnPresent(PresentObserver observer) { observer_ = std::move(observer); }
+    // Called as the PC stops at Pause and as it resumes, with the real time it stood still.
+    void OnPause(std::function<void()> pause, std::function<void(Micros)> resume) {
+        pause_ = std::move(pause);
+        resume_ = std::move(resume);
+    }
     // There is no display, and that has been said: the graphics find no VGA, quietly.
     void WithoutDisplay() { noDisplay_ = true; }
 
@@ -53,6 +58,11 @@ private:
     bool Handle(Machine& m, const SDL_Event& e, Micros latest);
     // Whether a frame can be shown now without making the wait until `until` late.
     bool ShowFits(Micros now, Micros until);
+    // The PC stands still until Pause comes again; the window and the host's keys still work.
+    void Paused(Machine& m);
+    void TakeScreenshot(const Framebuffer& fb);
+    // Sleeps until the window system has events, or `most` at most.
+    void AwaitEvents(Micros most);
     bool Changed(Machine& m) const;
     Micros NextShow(Machine& m) const;
     void Show(Machine& m, Micros now);
@@ -72,6 +82,8 @@ private:
     bool refreshNeeded_ = false;
     bool noDisplay_ = false;
     PresentObserver observer_;
+    std::function<void()> pause_;
+    std::function<void(Micros)> resume_;
 };
 
 }  // namespace host

@@ -57,6 +57,7 @@ int HostPc::Run(ProgramEntry program) {
     options.startTimeOfDay = LocalTimeOfDay();
     options.fmCard = settings_.sound == SoundCard::AdLib;
     Machine machine(backend_, audio_, console_, options);
+    backend_.OnPause([this] { audio_.Pause(); }, [this](Micros paused) { audio_.Resume(paused); });
     backend_.Attach(machine);
     map_.Anchor(machine.Now(), clock_.Now());
     int code = RunProgram(machine, program);

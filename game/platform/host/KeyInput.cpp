@@ -12,12 +12,10 @@ bool AltDown(const Keyboard& k) { return k.IsDown(keys::LeftAlt) || k.IsDown(key
 
 KeyOutcome Press(const SDL_KeyboardEvent& e, Keyboard& keyboard) {
     if (e.repeat) return KeyOutcome::None;
+    if (auto action = HostAction(e, keyboard)) return *action;
     SDL_Scancode position = e.keysym.scancode;
-    if (position == SDL_SCANCODE_RETURN && (AltDown(keyboard) || (e.keysym.mod & KMOD_ALT)))
-        return KeyOutcome::ToggleFullscreen;
     if (position == SDL_SCANCODE_PAUSE) {
-        // With Ctrl held the keyboard sends the Break key's code; Pause alone stops nothing here.
-        if (!CtrlDown(keyboard)) return KeyOutcome::None;
+        // With Ctrl held the keyboard sends the Break key's code.
         keyboard.Press(keys::Break);
         return KeyOutcome::Delivered;
     }
@@ -28,6 +26,7 @@ KeyOutcome Press(const SDL_KeyboardEvent& e, Keyboard& keyboard) {
 }
 
 KeyOutcome Release(const SDL_KeyboardEvent& e, Keyboard& keyboard) {
+    if (e.keysym.scancode == ScreenshotKey) return KeyOutcome::None;
     auto key = e.keysym.scancode == SDL_SCANCODE_PAUSE ? keys::Break : PcKeyAt(e.keysym.scancode);
     if (!key || !keyboard.IsDown(*key)) return KeyOutcome::None;
     keyboard.Release(*key);
@@ -35,6 +34,16 @@ KeyOutcome Release(const SDL_KeyboardEvent& e, Keyboard& keyboard) {
 }
 
 }  // namespace
+
+std::optional<KeyOutcome> HostAction(const SDL_KeyboardEvent& e, const Keyboard& keyboard) {
+    SDL_Scancode position = e.keysym.scancode;
+    if (position == SDL_SCANCODE_RETURN && (AltDown(keyboard) || (e.keysym.mod & KMOD_ALT)))
+        return KeyOutcome::ToggleFullscreen;
+    // Pause alone is the host's; with Ctrl it is the PC's Break.
+    if (position == SDL_SCANCODE_PAUSE && !CtrlDown(keyboard)) return KeyOutcome::Pause;
+    if (position == ScreenshotKey) return KeyOutcome::Screenshot;
+    return std::nullopt;
+}
 
 KeyOutcome HandleKeyEvent(const SDL_Event& event, Keyboard& keyboard) {
     switch (event.type) {

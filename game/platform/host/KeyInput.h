@@ -4,6 +4,8 @@
 #pragma once
 #include <SDL_events.h>
 
+#include <optional>
+
 #include "Keyboard.h"
 
 namespace host {
@@ -12,7 +14,16 @@ enum class KeyOutcome {
     None,              // nothing for the PC
     Delivered,         // keys went down or up
     ToggleFullscreen,  // Alt+Enter: the host's, not the PC's
+    Pause,             // Pause alone: the whole PC stops until it is pressed again
+    Screenshot,        // F12: the screen as a picture file
 };
+
+// The keys the host keeps for itself; the PC never sees them.
+inline constexpr SDL_Scancode ScreenshotKey = SDL_SCANCODE_F12;
+
+// The host's action for a key going down with the PC's keyboard as it is, if the key is one of
+// the host's.
+std::optional<KeyOutcome> HostAction(const SDL_KeyboardEvent& press, const Keyboard& keyboard);
 
 KeyOutcome HandleKeyEvent(const SDL_Event& event, Keyboard& keyboard);
 

@@ -28,6 +28,9 @@ public:
         return m < 0 ? 0 : static_cast<Micros>(m);
     }
 
+    // Machine time stood still for `d` of real time (the PC was paused).
+    void Shift(Micros d) { offset_ += static_cast<std::int64_t>(d); }
+
     // Re-anchors when real time has passed the machine's time by more than `lag`; true if so.
     bool Follow(Micros machineNow, Micros realNow, Micros lag = MaxLag) {
         if (realNow <= RealOf(machineNow) + lag) return false;

@@ -134,6 +134,10 @@ void Window::ToggleFullscreen() {
     UpdateCursor();
 }
 
+void Window::SetPaused(bool paused) {
+    SDL_SetWindowTitle(window_, paused ? PausedTitle : WindowTitle);
+}
+
 void Window::PointerAt(int x, int y) {
     pointerX_ = x;
     pointerY_ = y;

@@ -16,6 +16,7 @@
 namespace host {
 
 inline constexpr char WindowTitle[] = " THE VORNAKEL ";
+inline constexpr char PausedTitle[] = " THE VORNAKEL  (paused: Pause resumes) ";
 
 class Window {
 public:
@@ -33,6 +34,8 @@ public:
     // was uncovered or resized).
     void Show(const Framebuffer& fb, bool whole);
     void ToggleFullscreen();
+    // The title says whether the PC is paused.
+    void SetPaused(bool paused);
     // The pointer moved to (x, y) in window coordinates: hidden over the picture in fullscreen.
     void PointerAt(int x, int y);
     // One refresh of the display the window is on.

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "PngWriter.h"
+#include "picture/PngWriter.h"
 
 #include <zlib.h>
 

@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "host/Screenshots.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+
+#include "picture/ScreenPng.h"
+
+namespace host {
+
+namespace {
+
+std::string Env(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+// XDG_PICTURES_DIR="$HOME/Pictures" from user-dirs.dirs, with $HOME put in.
+std::string PicturesDirSetting() {
+    std::string config = Env("XDG_CONFIG_HOME");
+    if (config.empty() && !Env("HOME").empty()) config = Env("HOME") + "/.config";
+    if (config.empty()) return "";
+    std::ifstream dirs(config + "/user-dirs.dirs");
+    const std::string key = "XDG_PICTURES_DIR=\"";
+    for (std::string line; std::getline(dirs, line);) {
+        if (line.rfind(key, 0) != 0 || line.back() != '"') continue;
+        std::string path = line.substr(key.size(), line.size() - key.size() - 1);
+        if (path.rfind("$HOME", 0) == 0) path = Env("HOME") + path.substr(5);
+        return path;
+    }
+    return "";
+}
+
+}  // namespace
+
+std::string PicturesFolder() {
+    std::string pictures = PicturesDirSetting();
+    std::error_code ec;
+    if (!pictures.empty() && std::filesystem::is_directory(pictures, ec)) return pictures;
+    return ".";
+}
+
+std::optional<std::string> SaveScreenshot(const Framebuffer& fb, const std::string& folder,
+                                          std::string& error) {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    std::filesystem::path base = std::filesystem::path(folder) / ("vorngame-" + std::string(stamp));
+    std::filesystem::path path = base.string() + ".png";
+    std::error_code ec;
+    for (int n = 2; std::filesystem::exists(path, ec); ++n)
+        path = base.string() + "-" + std::to_string(n) + ".png";
+    errno = 0;
+    if (!WriteScreenPng(fb, path.string())) {
+        error = errno ? std::strerror(errno) : "the file could not be written";
+        std::filesystem::remove(path, ec);
+        return std::nullopt;
+    }
+    return path.string();
+}
+
+}  // namespace host
