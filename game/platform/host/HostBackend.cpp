@@ -36,6 +36,7 @@ bool HostBackend::DetectVga() {
         return false;
     }
     refresh_ = window_->RefreshInterval();
+    gamepads_.Start();
     events_ = window_->EventDescriptor();
     // Opening the window took real time that the machine does not owe.
     if (machine_) map_.Follow(machine_->Now(), clock_.Now(), 0);
@@ -84,12 +85,12 @@ bool HostBackend::Serve(Machine& m, Micros until, Micros latest) {
             // Wakes at the window system's next event or a little before the deadline (a poll's
             // timeout is loose); the rest is a precise sleep.
             pollfd ready{*events_, POLLIN, 0};
-            Micros sleep = std::min(span - FinalStretch - PollSlack(span), IdleWake);
+            Micros sleep = std::min(span - FinalStretch - PollSlack(span), Wake());
             timespec timeout{static_cast<time_t>(sleep / MicrosPerSecond),
                              static_cast<long>(sleep % MicrosPerSecond) * 1000};
             ppoll(&ready, 1, &timeout, nullptr);
         } else if (window_ && span >= FinalStretch + MicrosPerMilli) {
-            Micros ms = std::min(span - FinalStretch, IdleWake) / MicrosPerMilli;
+            Micros ms = std::min(span - FinalStretch, Wake()) / MicrosPerMilli;
             if (SDL_WaitEventTimeout(&e, static_cast<int>(ms)) && Handle(m, e, latest)) return true;
         } else if (wake == Forever) {
             // No window, so no key can come; sleep on.
@@ -132,12 +133,14 @@ bool HostBackend::Handle(Machine& m, const SDL_Event& e, Micros latest) {
         case SDL_KEYUP:
             break;
         default:
-            return false;
+            if (!Gamepads::IsGamepadEvent(e)) return false;
+            break;
     }
     // Input: at the machine time of now, but never before the machine's present nor after the
     // wait's deadline.
     Micros at = std::clamp(map_.MachineOf(clock_.Now()), m.Now(), std::max(latest, m.Now()));
     m.Events().AdvanceTo(at);
+    if (Gamepads::IsGamepadEvent(e)) return gamepads_.Handle(e, m.Keys());
     switch (HandleKeyEvent(e, m.Keys())) {
         case KeyOutcome::Delivered:
             return true;
@@ -201,6 +204,9 @@ void HostBackend::Paused(Machine& m) {
                         window_->Show(m.Screen(), true);
                     break;
                 default:
+                    // A controller let go of or unplugged meanwhile, as a key let go of.
+                    if (Gamepads::IsGamepadEvent(e) && e.type != SDL_CONTROLLERBUTTONDOWN)
+                        releases.push_back(e);
                     break;
             }
         }
@@ -209,7 +215,11 @@ void HostBackend::Paused(Machine& m) {
     map_.Shift(paused);
     if (resume_) resume_(paused);
     window_->SetPaused(false);
-    for (const SDL_Event& e : releases) HandleKeyEvent(e, m.Keys());
+    for (const SDL_Event& e : releases)
+        if (Gamepads::IsGamepadEvent(e))
+            gamepads_.Handle(e, m.Keys());
+        else
+            HandleKeyEvent(e, m.Keys());
 }
 
 void HostBackend::TakeScreenshot(const Framebuffer& fb) {

@@ -12,6 +12,7 @@
 
 #include "Backend.h"
 #include "Framebuffer.h"
+#include "Gamepads.h"
 #include "HostSettings.h"
 #include "RealClock.h"
 #include "TimeMap.h"
@@ -63,6 +64,8 @@ private:
     void TakeScreenshot(const Framebuffer& fb);
     // Sleeps until the window system has events, or `most` at most.
     void AwaitEvents(Micros most);
+    // How long a wait may sleep before it looks for input that does not wake it.
+    Micros Wake() const { return gamepads_.Any() ? GamepadPoll : IdleWake; }
     bool Changed(Machine& m) const;
     Micros NextShow(Machine& m) const;
     void Show(Machine& m, Micros now);
@@ -71,6 +74,7 @@ private:
     TimeMap& map_;
     HostSettings settings_;
     Machine* machine_ = nullptr;
+    Gamepads gamepads_;  // after the window's end, so SDL's video outlives no controller
     std::unique_ptr<Window> window_;
     std::optional<int> events_;  // the window system's descriptor, when it has one
     Micros refresh_ = DefaultRefresh;

@@ -1,0 +1,137 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// A game controller as the PC keyboard's keys, with SDL's virtual controller plugged in and out.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <vector>
+
+#include "Keyboard.h"
+#include "host/Gamepads.h"
+
+namespace {
+
+constexpr Micros Ms = MicrosPerMilli;
+
+// The PC's keyboard controller, the host's controllers, and SDL's events between them.
+class Gamepad : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SDL_SetHint(SDL_HINT_JOYSTICK_HIDAPI, "0");  // the virtual one alone matters here
+        ASSERT_TRUE(pads_.Start()) << SDL_GetError();
+        keys_.OnByte([this](std::uint8_t b) { bytes_.push_back(b); });
+    }
+    void TearDown() override {
+        while (!plugged_.empty()) Unplug();
+    }
+
+    void Plug() {
+        SDL_VirtualJoystickDesc desc{};
+        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+        desc.name = "test pad";
+        int index = SDL_JoystickAttachVirtualEx(&desc);
+        ASSERT_GE(index, 0) << SDL_GetError();
+        SDL_Joystick* j = SDL_JoystickOpen(index);
+        ASSERT_NE(j, nullptr) << SDL_GetError();
+        plugged_.push_back(j);
+        Pump();
+    }
+    void Unplug() {
+        SDL_Joystick* j = plugged_.back();
+        plugged_.pop_back();
+        SDL_JoystickID id = SDL_JoystickInstanceID(j);
+        SDL_JoystickClose(j);
+        for (int i = 0; i < SDL_NumJoysticks(); ++i)
+            if (SDL_JoystickGetDeviceInstanceID(i) == id) SDL_JoystickDetachVirtual(i);
+        Pump();
+    }
+    void Button(SDL_GameControllerButton b, bool down) {
+        SDL_JoystickSetVirtualButton(plugged_.back(), b, down ? 1 : 0);
+        Pump();
+    }
+    void Axis(SDL_GameControllerAxis a, Sint16 v) {
+        SDL_JoystickSetVirtualAxis(plugged_.back(), a, v);
+        Pump();
+    }
+    // Lets SDL read the controllers, hands their events over, and lets the keyboard send.
+    void Pump() {
+        SDL_PumpEvents();
+        SDL_Event e;
+        while (SDL_PollEvent(&e))
+            if (host::Gamepads::IsGamepadEvent(e)) pads_.Handle(e, keys_);
+        clock_.AdvanceTo(clock_.Now() + 10 * Ms);
+    }
+    std::vector<std::uint8_t> Sent() { return std::exchange(bytes_, {}); }
+
+    Scheduler clock_;
+    PortBus ports_;
+    Keyboard keys_{clock_, ports_};
+    host::Gamepads pads_;
+    std::vector<SDL_Joystick*> plugged_;
+    std::vector<std::uint8_t> bytes_;
+};
+
+using Bytes = std::vector<std::uint8_t>;
+
+TEST_F(Gamepad, ButtonsAreTheArrowsSpaceAndEsc) {
+    ASSERT_NO_FATAL_FAILURE(Plug());
+    ASSERT_TRUE(pads_.Any());
+    struct Case {
+        SDL_GameControllerButton button;
+        Bytes bytes;  // press, then release
+    };
+    for (const Case& c :
+         {Case{SDL_CONTROLLER_BUTTON_DPAD_LEFT, {0xE0, 0x4B, 0xE0, 0xCB}},
+          Case{SDL_CONTROLLER_BUTTON_DPAD_RIGHT, {0xE0, 0x4D, 0xE0, 0xCD}},
+          Case{SDL_CONTROLLER_BUTTON_DPAD_UP, {0xE0, 0x48, 0xE0, 0xC8}},
+          Case{SDL_CONTROLLER_BUTTON_DPAD_DOWN, {0xE0, 0x50, 0xE0, 0xD0}},
+          Case{SDL_CONTROLLER_BUTTON_A, {0x39, 0xB9}},
+          Case{SDL_CONTROLLER_BUTTON_START, {0x01, 0x81}},
+          Case{SDL_CONTROLLER_BUTTON_BACK, {0x01, 0x81}}, Case{SDL_CONTROLLER_BUTTON_B, {}}}) {
+        Button(c.button, true);
+        Button(c.button, false);
+        EXPECT_EQ(Sent(), c.bytes) << SDL_GameControllerGetStringForButton(c.button);
+    }
+}
+
+TEST_F(Gamepad, TheLeftStickLeansIntoAnArrowAndTheDPadAndStickHoldItTogether) {
+    ASSERT_NO_FATAL_FAILURE(Plug());
+    Axis(SDL_CONTROLLER_AXIS_LEFTX, 8000);  // resting off centre: nothing
+    EXPECT_EQ(Sent(), Bytes{});
+    Axis(SDL_CONTROLLER_AXIS_LEFTX, 30000);
+    EXPECT_EQ(Sent(), (Bytes{0xE0, 0x4D}));
+    Axis(SDL_CONTROLLER_AXIS_LEFTX, 14000);  // between the two lines: still held
+    Button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true);
+    Axis(SDL_CONTROLLER_AXIS_LEFTX, 0);
+    EXPECT_EQ(Sent(), Bytes{}) << "the D-pad still holds the right arrow";
+    Button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, false);
+    EXPECT_EQ(Sent(), (Bytes{0xE0, 0xCD}));
+    Axis(SDL_CONTROLLER_AXIS_LEFTX, -32768);  // straight across to the left
+    Axis(SDL_CONTROLLER_AXIS_LEFTY, 32767);
+    EXPECT_EQ(Sent(), (Bytes{0xE0, 0x4B, 0xE0, 0x50}));
+    Axis(SDL_CONTROLLER_AXIS_RIGHTX, 32767);  // the right stick is nothing
+    EXPECT_EQ(Sent(), Bytes{});
+}
+
+TEST_F(Gamepad, PluggedInWhilePlayingAndUnpluggedWithKeysHeldLetsGo) {
+    EXPECT_FALSE(pads_.Any());
+    ASSERT_NO_FATAL_FAILURE(Plug());
+    Button(SDL_CONTROLLER_BUTTON_A, true);
+    Axis(SDL_CONTROLLER_AXIS_LEFTX, -30000);
+    EXPECT_EQ(Sent(), (Bytes{0x39, 0xE0, 0x4B}));
+    Unplug();
+    EXPECT_FALSE(pads_.Any());
+    EXPECT_FALSE(keys_.IsDown(keys::Space));
+    EXPECT_FALSE(keys_.IsDown(keys::Left));
+    Bytes released = Sent();
+    EXPECT_EQ(released.size(), 3u);  // 0xB9 and E0 CB, in either order
+    // And once more: a second controller is as good as the first.
+    ASSERT_NO_FATAL_FAILURE(Plug());
+    Button(SDL_CONTROLLER_BUTTON_START, true);
+    EXPECT_EQ(Sent(), (Bytes{0x01}));
+}
+
+}  // namespace
