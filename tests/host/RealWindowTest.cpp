@@ -149,6 +149,8 @@ TEST_F(RealWindow, PauseStopsThePcUntilPressedAgainAndItsKeysNeverReachTheGame) 
         << "XDG_PICTURES_DIR=\"" << (folder / "Pictures").string() << "\"\n";
     std::string out = (folder / "out").string();
     ASSERT_NO_FATAL_FAILURE(Launch({}, {"XDG_CONFIG_HOME=" + folder.string()}, out));
+    ASSERT_TRUE(Shows([&](const Photo& p) { return AnyIn(p, LightRed, 80, 415, 300, 425); }))
+        << "no title";
     ASSERT_TRUE(display_.XDoTool({"key", "space"}));
     ASSERT_TRUE(Shows([&](const Photo& p) { return Playing(p); }));
 
