@@ -1,5 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The game on the player's PC: a window, the keyboard, the speaker and the FM chip.
+#include <cstdio>
+
+#include "Recording.h"
 #include "Vorngame.h"
 #include "host/CommandLine.h"
 #include "host/HostPc.h"
@@ -9,5 +12,16 @@ int main(int argc, char** argv) {
     host::Invocation invocation;
     int exitCode = 0;
     if (!host::ReadInvocation(argc, argv, invocation, exitCode)) return exitCode;
-    return host::HostPc(invocation.settings).Run(VorngameProgram);
+    host::HostPc pc(invocation.settings);
+    if (!invocation.replayFrom.empty()) {
+        std::string error;
+        auto recording = LoadRecording(invocation.replayFrom, error);
+        if (!recording) {
+            std::fprintf(stderr, "%s: %s\n", host::ProgramName, error.c_str());
+            return 2;
+        }
+        pc.Replay(std::move(*recording));
+    }
+    if (!invocation.recordTo.empty()) pc.RecordTo(invocation.recordTo);
+    return pc.Run(VorngameProgram);
 }

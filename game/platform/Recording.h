@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A recorded game: the PC's settings, every byte the keyboard delivered to port 0x60 with its
 // machine time, and how the program ended. The machine is deterministic given these, so a
 // recording replays to the same pixel and the same sound event. The text format is described in

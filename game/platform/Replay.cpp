@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "Replay.h"
 
 MachineOptions ReplayMachineOptions(const Recording& r) {
@@ -21,9 +22,10 @@ void ReplayFeed::ScheduleNext() {
     });
 }
 
-Recorder::Recorder(Machine& m, std::string program, bool soundCard) : machine_(m) {
+Recorder::Recorder(Machine& m, std::string program) : machine_(m) {
     header_.program = std::move(program);
-    header_.settings = {soundCard, m.Options().periodDrawing, m.Options().startTimeOfDay};
+    const MachineOptions& o = m.Options();
+    header_.settings = {o.fmCard, o.periodDrawing, o.startTimeOfDay};
     m.WatchKeyBytes([this](Micros at, std::uint8_t byte) { keys_.Add(at, byte); });
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A recording played into a machine: its settings as the machine's options, and its keyboard
 // bytes reaching port 0x60 at their machine times, each scheduled when the one before arrives.
 #pragma once
@@ -38,7 +39,7 @@ private:
 // Keeps every byte that reaches the port, and the PC's settings, as a recording in the making.
 class Recorder {
 public:
-    Recorder(Machine& m, std::string program, bool soundCard);
+    Recorder(Machine& m, std::string program);
     // The recording as it ends now, with `how` and `code`, the sound having been `sound`.
     Recording Finish(EndKind how, int code, const SoundDigest& sound) const;
 

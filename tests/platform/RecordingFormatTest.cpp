@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Recordings as files: what is written reads back the same, byte for byte and key for key;
 // anything else (another version, a cut, damage, impossible times and counts) is refused with
 // the line that is wrong, never misread.

@@ -101,6 +101,11 @@ std::optional<SessionScript> ReadScript(const std::string& path, std::string& er
             if (ok) script.autoplay.push_back({at, to});
         } else if (command == "sound") {
             ok = static_cast<bool>(in >> script.soundFile);
+        } else if (command == "record") {
+            ok = static_cast<bool>(in >> script.recordingFile);
+        } else if (command == "speaker") {
+            ok = true;
+            script.soundCard = false;
         } else if (command == "end") {
             ok = Millis(in, end);
             if (ok) script.end = end;

@@ -8,6 +8,8 @@
 //   tap KEY T [HOLD]        down at T, up HOLD ms later (60 unless given)
 //   frame T FILE            the screen at T as a PNG file
 //   sound FILE              the whole session's sound as a WAV file
+//   record FILE             the whole session as a recording (see Recording.h)
+//   speaker                 the PC has no FM card: every tone from the speaker
 //   autoplay T0 T1          from T0 to T1 the autopilot plays (see Autopilot.h)
 //   end T                   the session runs until T (else until its last frame)
 //
@@ -41,6 +43,8 @@ struct SessionScript {
     std::vector<ScriptedFrame> frames;
     std::vector<AutoplaySpan> autoplay;
     std::string soundFile;
+    std::string recordingFile;
+    bool soundCard = true;
     std::optional<Micros> end;
 
     Micros End() const;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // vorn_snapshot SCRIPT [FOLDER]: plays the game on the simulated PC as the script says and
-// writes its frames (PNG, the colours the screen shows) and its sound (WAV) into FOLDER.
+// writes its frames (PNG, the colours the screen shows), its sound (WAV) and its recording into
+// FOLDER. vorn_snapshot --render RECORDING FOLDER ...: see Render.cpp.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -8,10 +9,12 @@
 #include <vector>
 
 #include "Autopilot.h"
+#include "Render.h"
 #include "Framebuffer.h"
 #include "SessionScript.h"
 #include "Vorngame.h"
 #include "picture/ScreenPng.h"
+#include "sim/ReplaySession.h"
 #include "sim/Simulation.h"
 #include "sound/OfflineRender.h"
 #include "sound/WavWriter.h"
@@ -40,6 +43,7 @@ void RunTo(Simulation& sim, const SessionScript& script, Autopilot& pilot, Micro
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::string(argv[1]) == "--render") return RenderMain(argc, argv);
     if (argc < 2 || argc > 3) {
         std::fprintf(stderr, "usage: %s SCRIPT [FOLDER]\n", argv[0]);
         return 2;
@@ -55,7 +59,9 @@ int main(int argc, char** argv) {
 
     SimOptions options;
     options.machine.startTimeOfDay = script->timeOfDay;
+    options.machine.fmCard = script->soundCard;
     Simulation sim(options);
+    Recorder recorder(sim.Pc(), VORN_VERSION);
     for (const ScriptedKey& k : script->keys)
         (k.down ? sim.Press(k.key, k.at) : sim.Release(k.key, k.at));
     sim.Start(VorngameProgram);
@@ -76,6 +82,13 @@ int main(int argc, char** argv) {
         std::string path = (folder / script->soundFile).string();
         if (!WriteWav(path, RenderOffline(sim.Sounds(), end), OfflineSampleRate)) {
             std::fprintf(stderr, "%s: cannot be written\n", path.c_str());
+            ++failures;
+        }
+    }
+    if (!script->recordingFile.empty()) {
+        std::string path = (folder / script->recordingFile).string();
+        if (!SaveRecording(path, FinishRecording(sim, recorder), error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
             ++failures;
         }
     }

@@ -75,6 +75,16 @@ const Option Options[] = {
          }
          return true;
      }},
+    {"record", 0, "FILE", "write a recording of the game to FILE when it ends", false,
+     [](Invocation& i, std::string_view v, std::string&) {
+         i.recordTo = v;
+         return true;
+     }},
+    {"replay", 0, "FILE", "play the game recorded in FILE (Esc ends it)", false,
+     [](Invocation& i, std::string_view v, std::string&) {
+         i.replayFrom = v;
+         return true;
+     }},
     {"volume", 0, "0-100", "the sound's volume in percent (default 100)", true,
      [](Invocation& i, std::string_view v, std::string& error) {
          if (!Number(v, 0, MaxVolume, i.settings.volume)) {
@@ -153,7 +163,8 @@ bool ParseArguments(const std::vector<std::string_view>& args, Invocation& into,
 }
 
 bool ParseConfig(std::string_view text, HostSettings& into, std::string& error) {
-    Invocation read{into};
+    Invocation read;
+    read.settings = into;
     int number = 0;
     std::istringstream lines{std::string(text)};
     for (std::string line; std::getline(lines, line);) {
@@ -262,6 +273,11 @@ bool ReadInvocation(int argc, char** argv, Invocation& into, int& exitCode) {
     std::string error;
     if (!ParseArguments(args, into, error)) {
         std::fprintf(stderr, "%s: %s (see %s --help)\n", ProgramName, error.c_str(), ProgramName);
+        exitCode = 2;
+        return false;
+    }
+    if (!into.recordTo.empty() && !into.replayFrom.empty()) {
+        std::fprintf(stderr, "%s: --record and --replay cannot be used together\n", ProgramName);
         exitCode = 2;
         return false;
     }

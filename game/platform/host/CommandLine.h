@@ -18,6 +18,8 @@ struct Invocation {
     HostSettings settings;
     bool help = false;
     bool version = false;
+    std::string recordTo;    // write a recording of the game here
+    std::string replayFrom;  // play this recording instead
 };
 
 // Applies `args` (without the program's name) over `into`; false with a message on the first

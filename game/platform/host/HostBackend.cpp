@@ -111,7 +111,7 @@ bool HostBackend::ShowFits(Micros now, Micros until) {
 bool HostBackend::Handle(Machine& m, const SDL_Event& e, Micros latest) {
     switch (e.type) {
         case SDL_QUIT:
-            throw ProgramHalt{0};
+            EndProgram(0);
         case SDL_MOUSEMOTION:
             window_->PointerAt(e.motion.x, e.motion.y);
             return false;
@@ -124,6 +124,7 @@ bool HostBackend::Handle(Machine& m, const SDL_Event& e, Micros latest) {
                     refreshNeeded_ = true;
                     return false;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
+                    if (replaying_) return false;
                     break;
                 default:
                     return false;
@@ -131,6 +132,24 @@ bool HostBackend::Handle(Machine& m, const SDL_Event& e, Micros latest) {
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
+            if (replaying_) {
+                switch (HandleReplayKeyEvent(e, m.Keys())) {
+                    case KeyOutcome::EndReplay:
+                        EndProgram(0);
+                    case KeyOutcome::ToggleFullscreen:
+                        window_->ToggleFullscreen();
+                        refreshNeeded_ = true;
+                        return false;
+                    case KeyOutcome::Pause:
+                        Paused(m);
+                        return true;
+                    case KeyOutcome::Screenshot:
+                        TakeScreenshot(m.Screen());
+                        return false;
+                    default:
+                        return false;
+                }
+            }
             break;
         default:
             if (!Gamepads::IsGamepadEvent(e)) return false;
@@ -155,6 +174,7 @@ bool HostBackend::Handle(Machine& m, const SDL_Event& e, Micros latest) {
             TakeScreenshot(m.Screen());
             return false;
         case KeyOutcome::None:
+        case KeyOutcome::EndReplay:
             return false;
     }
     return false;
@@ -174,7 +194,7 @@ void HostBackend::Paused(Machine& m) {
             switch (e.type) {
                 case SDL_QUIT:
                     if (resume_) resume_(clock_.Now() - start);
-                    throw ProgramHalt{0};
+                    EndProgram(0);
                 case SDL_KEYDOWN:
                     if (e.key.repeat) break;
                     switch (HostAction(e.key, m.Keys()).value_or(KeyOutcome::None)) {
@@ -243,6 +263,11 @@ void HostBackend::AwaitEvents(Micros most) {
         SDL_Event e;
         if (SDL_WaitEventTimeout(&e, static_cast<int>(most / MicrosPerMilli))) SDL_PushEvent(&e);
     }
+}
+
+void HostBackend::EndProgram(int code) {
+    endedByHost_ = true;
+    throw ProgramHalt{code};
 }
 
 bool HostBackend::Changed(Machine& m) const {

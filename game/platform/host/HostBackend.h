@@ -47,12 +47,17 @@ public:
     }
     // There is no display, and that has been said: the graphics find no VGA, quietly.
     void WithoutDisplay() { noDisplay_ = true; }
+    // The PC's keyboard plays a recording; typed keys never reach it.
+    void Replaying() { replaying_ = true; }
+    // Whether the host ended the program (the window closed, Esc during a replay).
+    bool EndedByHost() const { return endedByHost_; }
 
     void WaitUntil(Machine& m, Micros deadline) override;
     void Drawn(Machine& m) override;
     bool DetectVga() override;
 
 private:
+    [[noreturn]] void EndProgram(int code);
     // Pumps events and presents until real time `until` or until input reached the machine
     // (then true). Keys are stamped no later than machine time `latest`.
     bool Serve(Machine& m, Micros until, Micros latest);
@@ -88,6 +93,8 @@ private:
     PresentObserver observer_;
     std::function<void()> pause_;
     std::function<void(Micros)> resume_;
+    bool replaying_ = false;
+    bool endedByHost_ = false;
 };
 
 }  // namespace host

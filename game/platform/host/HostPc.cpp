@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "Replay.h"
 #include "ShortSlices.h"
 #include "Window.h"
 
@@ -56,13 +57,50 @@ int HostPc::Run(ProgramEntry program) {
     MachineOptions options;
     options.startTimeOfDay = LocalTimeOfDay();
     options.fmCard = settings_.sound == SoundCard::AdLib;
-    Machine machine(backend_, audio_, console_, options);
+    if (replay_) {
+        options = ReplayMachineOptions(*replay_);
+        backend_.Replaying();
+    }
+    DigestingSink sound(audio_);
+    Machine machine(backend_, sound, console_, options);
     backend_.OnPause([this] { audio_.Pause(); }, [this](Micros paused) { audio_.Resume(paused); });
+    std::optional<Recorder> recorder;
+    if (!recordTo_.empty()) recorder.emplace(machine, VORN_VERSION);
+    std::optional<ReplayFeed> feed;
+    bool replayDone = false;
+    if (replay_) {
+        feed.emplace(machine, *replay_);
+        // Where the player's PC ended the game, the replay ends too.
+        if (replay_->end.how == EndKind::Host)
+            machine.Events().At(replay_->end.time, [&replayDone, code = replay_->end.code] {
+                replayDone = true;
+                throw ProgramHalt{code};
+            });
+    }
     backend_.Attach(machine);
     map_.Anchor(machine.Now(), clock_.Now());
     int code = RunProgram(machine, program);
     backend_.Detach();
+    EndKind how = backend_.EndedByHost() || replayDone ? EndKind::Host : EndKind::Halt;
+    if (recorder) {
+        std::string error;
+        if (!SaveRecording(recordTo_, recorder->Finish(how, code, sound.Digest()), error))
+            std::fprintf(stderr, "Vorngame: no recording: %s\n", error.c_str());
+    }
+    if (replay_ && (replayDone || !backend_.EndedByHost()))
+        CompareWithRecording(EndNow(machine, how, code, sound.Digest()));
     return code;
+}
+
+void HostPc::CompareWithRecording(const RecordedEnd& seen) const {
+    const RecordedEnd& r = replay_->end;
+    if (seen == r) return;
+    std::fprintf(stderr,
+                 "Vorngame: the replay did not end as recorded (recorded: exit %d at %llu us, "
+                 "replayed: exit %d at %llu us%s)\n",
+                 r.code, static_cast<unsigned long long>(r.time), seen.code,
+                 static_cast<unsigned long long>(seen.time),
+                 seen.code == r.code && seen.time == r.time ? ", another screen or sound" : "");
 }
 
 }  // namespace host

@@ -2,7 +2,11 @@
 // The player's real PC under the machine: a window, the keyboard, the audio device, standard
 // output, and real time.
 #pragma once
+#include <optional>
+#include <string>
+
 #include "Program.h"
+#include "Recording.h"
 #include "AudioOut.h"
 #include "HostBackend.h"
 #include "HostSettings.h"
@@ -30,6 +34,11 @@ public:
     // Runs the program on a machine of this PC until it halts; returns its exit code.
     int Run(ProgramEntry program);
 
+    // Writes a recording of the game to `path` when the program ends, however it ends.
+    void RecordTo(std::string path) { recordTo_ = std::move(path); }
+    // Plays `r` on a PC set up as it was recorded, in real time, instead of the typed keys.
+    void Replay(Recording r) { replay_ = std::move(r); }
+
     // For measurements: every frame the window shows, with the real time it was shown.
     void OnPresent(PresentObserver observer) { backend_.OnPresent(std::move(observer)); }
     AudioReport Audio() const { return audio_.Report(); }
@@ -38,7 +47,12 @@ public:
     Micros RealTimeOf(Micros t) const { return map_.RealOf(t); }
 
 private:
+    // The recording's end and the replay's differ: one line saying so.
+    void CompareWithRecording(const RecordedEnd& seen) const;
+
     HostSettings settings_;
+    std::string recordTo_;
+    std::optional<Recording> replay_;
     SdlLifetime sdl_;
     RealClock clock_;
     TimeMap map_;

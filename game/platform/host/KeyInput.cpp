@@ -45,6 +45,12 @@ std::optional<KeyOutcome> HostAction(const SDL_KeyboardEvent& e, const Keyboard&
     return std::nullopt;
 }
 
+KeyOutcome HandleReplayKeyEvent(const SDL_Event& event, const Keyboard& keyboard) {
+    if (event.type != SDL_KEYDOWN || event.key.repeat) return KeyOutcome::None;
+    if (event.key.keysym.scancode == SDL_SCANCODE_ESCAPE) return KeyOutcome::EndReplay;
+    return HostAction(event.key, keyboard).value_or(KeyOutcome::None);
+}
+
 KeyOutcome HandleKeyEvent(const SDL_Event& event, Keyboard& keyboard) {
     switch (event.type) {
         case SDL_KEYDOWN:

@@ -16,6 +16,7 @@ enum class KeyOutcome {
     ToggleFullscreen,  // Alt+Enter: the host's, not the PC's
     Pause,             // Pause alone: the whole PC stops until it is pressed again
     Screenshot,        // F12: the screen as a picture file
+    EndReplay,         // Esc during a replay
 };
 
 // The keys the host keeps for itself; the PC never sees them.
@@ -26,5 +27,8 @@ inline constexpr SDL_Scancode ScreenshotKey = SDL_SCANCODE_F12;
 std::optional<KeyOutcome> HostAction(const SDL_KeyboardEvent& press, const Keyboard& keyboard);
 
 KeyOutcome HandleKeyEvent(const SDL_Event& event, Keyboard& keyboard);
+// During a replay the PC's keyboard plays the recording: typed keys reach it not at all, and
+// only Esc and the host's keys do anything.
+KeyOutcome HandleReplayKeyEvent(const SDL_Event& event, const Keyboard& keyboard);
 
 }  // namespace host

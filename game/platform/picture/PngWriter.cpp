@@ -30,7 +30,8 @@ void Chunk(std::ofstream& f, const char type[4], const std::vector<std::uint8_t>
 }  // namespace
 
 bool WritePng(const std::string& path, int width, int height,
-              const std::vector<std::uint8_t>& indices, const std::vector<std::uint32_t>& palette) {
+              const std::vector<std::uint8_t>& indices, const std::vector<std::uint32_t>& palette,
+              bool quick) {
     std::vector<std::uint8_t> header;
     Put32(header, static_cast<std::uint32_t>(width));
     Put32(header, static_cast<std::uint32_t>(height));
@@ -51,7 +52,7 @@ bool WritePng(const std::string& path, int width, int height,
     uLongf packedSize = compressBound(static_cast<uLong>(rows.size()));
     std::vector<std::uint8_t> packed(packedSize);
     if (compress2(packed.data(), &packedSize, rows.data(), static_cast<uLong>(rows.size()),
-                  Z_BEST_COMPRESSION) != Z_OK)
+                  quick ? Z_BEST_SPEED : Z_BEST_COMPRESSION) != Z_OK)
         return false;
     packed.resize(packedSize);
 

@@ -6,5 +6,7 @@
 #include <vector>
 
 // `indices` holds width x height palette indices, row by row; palette entries are 0xRRGGBB.
+// `quick`: packed fast rather than small, for the many frames of a video.
 bool WritePng(const std::string& path, int width, int height,
-              const std::vector<std::uint8_t>& indices, const std::vector<std::uint32_t>& palette);
+              const std::vector<std::uint8_t>& indices, const std::vector<std::uint32_t>& palette,
+              bool quick = false);

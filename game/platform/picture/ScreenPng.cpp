@@ -6,11 +6,12 @@
 
 #include "picture/PngWriter.h"
 
-bool WriteScreenPng(const Framebuffer& fb, const std::string& path) {
+bool WriteScreenPng(const Framebuffer& fb, const std::string& path, bool quick) {
     std::vector<std::uint8_t> shown(Framebuffer::Width * Framebuffer::Height);
     for (int y = 0; y < Framebuffer::Height; ++y)
         for (int x = 0; x < Framebuffer::Width; ++x)
             shown[y * Framebuffer::Width + x] = fb.Shown(x, y);
     return WritePng(path, Framebuffer::Width, Framebuffer::Height, shown,
-                    std::vector<std::uint32_t>(StandardPalette.begin(), StandardPalette.end()));
+                    std::vector<std::uint32_t>(StandardPalette.begin(), StandardPalette.end()),
+                    quick);
 }

@@ -5,4 +5,5 @@
 
 #include "Framebuffer.h"
 
-bool WriteScreenPng(const Framebuffer& fb, const std::string& path);
+// `quick`: packed fast rather than small, for the many frames of a video.
+bool WriteScreenPng(const Framebuffer& fb, const std::string& path, bool quick = false);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A recording replayed on the simulated PC: the PC it was recorded on, its keyboard bytes at
 // their machine times, run to its recorded end.
 #pragma once
@@ -6,6 +7,10 @@
 #include "sim/Simulation.h"
 
 SimOptions ReplaySimOptions(const Recording& r);
+
+// A session on the simulated PC so far, as a recording: ended by its program's halt, or else by
+// the host at this moment.
+Recording FinishRecording(Simulation& sim, const Recorder& recorder);
 
 class ReplaySession {
 public:

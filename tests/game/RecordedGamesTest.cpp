@@ -1,0 +1,168 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Recorded games: a game recorded on the PC replays on the simulated PC to the same end, the
+// same screen and the same sound events; the recordings kept beside the tests still end as they
+// were recorded.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "Replay.h"
+#include "sim/ReplaySession.h"
+#include "support/GameSession.h"
+
+using namespace testing_support;
+
+std::ostream& operator<<(std::ostream& os, const RecordedEnd& e) {
+    return os << (e.how == EndKind::Halt ? "halt " : "host ") << e.code << " at " << e.time
+              << " screen " << std::hex << e.screen << " sound " << std::dec << e.sounds << " "
+              << std::hex << e.sound << std::dec;
+}
+
+namespace {
+
+// Keys at machine times, as a player typed them.
+using KeyScript = std::function<void(Simulation&)>;
+
+struct RecordedCase {
+    const char* name;
+    bool soundCard;
+    bool periodDrawing;
+    KeyScript keys;
+    Micros stopAt;  // the host ends it here if the program has not halted by then
+    EndKind how;
+    int code;
+};
+
+void Play(Simulation& sim, Micros from) {
+    sim.Tap(keys::Enter, from);              // past the title
+    sim.Press(keys::Right, from + Ms(400));  // held: its repeats
+    sim.Release(keys::Right, from + Ms(1900));
+    sim.Tap(keys::Space, from + Ms(2000), Ms(300));  // a shot
+    sim.Press(keys::Keypad4, from + Ms(9000));
+    sim.Release(keys::Keypad4, from + Ms(9800));
+    sim.Tap(keys::Space, from + Ms(10000), Ms(300));
+}
+
+const RecordedCase Cases[] = {
+    {"EscAfterTwoShots", true, true,
+     [](Simulation& s) {
+         Play(s, Ms(1000));
+         s.Press(keys::Esc, Ms(20000));
+     },
+     Ms(60000), EndKind::Halt, 0},
+    {"CtrlBreakOnTheTitle", true, true,
+     [](Simulation& s) {
+         s.Press(keys::LeftCtrl, Ms(800));
+         s.Tap(keys::Break, Ms(900));
+     },
+     Ms(60000), EndKind::Halt, 255},
+    {"WindowClosedDuringAShotOnTheSpeaker", false, true, [](Simulation& s) { Play(s, Ms(700)); },
+     Ms(11500), EndKind::Host, 0},
+    {"EscWithoutDrawingCost", true, false,
+     [](Simulation& s) {
+         Play(s, Ms(500));
+         s.Press(keys::Esc, Ms(14000));
+     },
+     Ms(60000), EndKind::Halt, 0},
+};
+
+class RecordedOnTheSimulatedPc : public ::testing::TestWithParam<RecordedCase> {};
+void PrintTo(const RecordedCase& c, std::ostream* os) { *os << c.name; }
+
+// Recorded while played, written out and read back, replayed on a fresh PC.
+TEST_P(RecordedOnTheSimulatedPc, ReplaysToTheSameEndScreenAndSound) {
+    const RecordedCase& c = GetParam();
+    SimOptions options;
+    options.machine.fmCard = c.soundCard;
+    options.machine.periodDrawing = c.periodDrawing;
+    options.machine.startTimeOfDay = Ms(13 * 3600 * 1000.0 + 4321.5);
+    Recording recorded;
+    int lasers = 0;
+    {
+        Simulation played(options);
+        Recorder recorder(played.Pc(), "test");
+        c.keys(played);
+        played.Start(VorngameProgram);
+        played.RunUntil(c.stopAt);
+        recorded = FinishRecording(played, recorder);
+        lasers = LasersLeft;
+    }
+    ASSERT_EQ(recorded.end.how, c.how);
+    ASSERT_EQ(recorded.end.code, c.code);
+    EXPECT_GT(recorded.end.sounds, 0u);
+
+    std::string error;
+    auto read = ParseRecording(FormatRecording(recorded), error);
+    ASSERT_TRUE(read) << error;
+    ReplaySession replay(*read, VorngameProgram);
+    EXPECT_EQ(replay.RunToEnd(), recorded.end);
+    EXPECT_EQ(LasersLeft, lasers);
+}
+
+// A replay that has gone its own way does not end as recorded: another time of day (another
+// flight), a key byte lost, the FM card missing.
+TEST(RecordedOnTheSimulatedPc, AReplayThatDiffersIsNoticed) {
+    const RecordedCase& c = Cases[0];
+    SimOptions options;
+    Recording recorded;
+    {
+        Simulation played(options);
+        Recorder recorder(played.Pc(), "test");
+        c.keys(played);
+        played.Start(VorngameProgram);
+        played.RunUntil(c.stopAt);
+        recorded = FinishRecording(played, recorder);
+    }
+    const std::function<void(Recording&)> changes[] = {
+        [](Recording& r) { r.settings.timeOfDay += MicrosPerSecond; },
+        [](Recording& r) { r.keys.erase(r.keys.begin() + 2); },
+        [](Recording& r) { r.settings.soundCard = false; },
+    };
+    for (const auto& change : changes) {
+        Recording other = recorded;
+        change(other);
+        ReplaySession replay(other, VorngameProgram);
+        EXPECT_NE(replay.RunToEnd(), recorded.end);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Games, RecordedOnTheSimulatedPc, ::testing::ValuesIn(Cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The recordings kept beside the tests (made again by scripts/rerecord.sh): each replays to its
+// recorded end, and passes on the way through what it was recorded for.
+struct KeptRecording {
+    const char* file;
+    const char* passes;
+    bool (*seen)();
+};
+
+const KeptRecording Kept[] = {
+    {"wave-and-prize.vrec", "the prize game and the new wave of 25",
+     [] { return HelicoptersText == "25"; }},
+    {"game-over.vrec", "the last laser gone and the black GAME OVER screen",
+     [] { return LasersLeft == 0 && Machine::Current().Screen().BackgroundColour() == 0; }},
+    {"esc.vrec", "a shot fired on the speaker", [] { return LasersText == "29"; }},
+};
+
+class KeptRecordings : public ::testing::TestWithParam<KeptRecording> {};
+void PrintTo(const KeptRecording& k, std::ostream* os) { *os << k.file; }
+
+TEST_P(KeptRecordings, ReplayToTheirRecordedEnd) {
+    std::string error;
+    auto recording = LoadRecording(std::string(VORN_RECORDINGS) + "/" + GetParam().file, error);
+    ASSERT_TRUE(recording) << error;
+    ReplaySession replay(*recording, VorngameProgram);
+    EXPECT_TRUE(replay.Sim().RunUntil(GetParam().seen, recording->end.time))
+        << "never saw " << GetParam().passes;
+    EXPECT_EQ(replay.RunToEnd(), recording->end);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, KeptRecordings, ::testing::ValuesIn(Kept), [](const auto& info) {
+    std::string name = info.param.file;
+    name = name.substr(0, name.find('.'));
+    std::erase(name, '-');
+    return name;
+});
+
+}  // namespace
