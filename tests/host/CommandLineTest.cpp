@@ -21,6 +21,14 @@ struct Accepted {
     int volume;
 };
 
+// A case prints as its command line, so that its test's name is the same on every run.
+void PrintArgs(const std::vector<std::string_view>& args, std::ostream* os) {
+    *os << '"';
+    for (std::size_t i = 0; i < args.size(); ++i) *os << (i ? " " : "") << args[i];
+    *os << '"';
+}
+void PrintTo(const Accepted& c, std::ostream* os) { PrintArgs(c.args, os); }
+
 class CommandLineAccepts : public ::testing::TestWithParam<Accepted> {};
 
 TEST_P(CommandLineAccepts, AndSetsThePc) {
@@ -53,6 +61,8 @@ struct Refused {
     std::vector<std::string_view> args;
     std::string_view says;
 };
+
+void PrintTo(const Refused& c, std::ostream* os) { PrintArgs(c.args, os); }
 
 class CommandLineRefuses : public ::testing::TestWithParam<Refused> {};
 
