@@ -129,6 +129,88 @@ TEST_F(RealWindow, ClosingWhileTheTitleWaitsForAKeyEndsWithCode0) {
     EXPECT_EQ(game_->Wait(Patience), 0);
 }
 
+// The 640x480 picture as the screen shows it in the window at `g`: each picture pixel a uniform
+// block at the letterbox's scale and place, black around it; nothing when the window shows
+// anything else (the picture shifted, cut off, or at another scale).
+std::optional<std::vector<std::uint32_t>> PictureIn(const Photo& p, Geometry g) {
+    host::PictureRect r = host::Letterbox(g.w, g.h);
+    int scale = r.w / Framebuffer::Width;
+    if (scale < 1 || g.x < 0 || g.y < 0 || g.x + g.w > p.width || g.y + g.h > p.height)
+        return std::nullopt;
+    std::vector<std::uint32_t> picture(Framebuffer::Width * Framebuffer::Height);
+    for (int y = 0; y < g.h; ++y)
+        for (int x = 0; x < g.w; ++x) {
+            std::uint32_t shown = p.At(g.x + x, g.y + y);
+            if (!r.Contains(x, y)) {
+                if (shown != Black) return std::nullopt;
+                continue;
+            }
+            int px = (x - r.x) / scale, py = (y - r.y) / scale;
+            std::uint32_t& at = picture[py * Framebuffer::Width + px];
+            if ((x - r.x) % scale == 0 && (y - r.y) % scale == 0)
+                at = shown;
+            else if (shown != at)
+                return std::nullopt;
+        }
+    return picture;
+}
+
+bool IsTitle(const std::vector<std::uint32_t>& picture) {
+    auto any = [&](std::uint32_t colour, int x0, int y0, int x1, int y1) {
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                if (picture[y * Framebuffer::Width + x] == colour) return true;
+        return false;
+    };
+    return picture[100 * Framebuffer::Width + 5] == Black && any(LightCyan, 170, 4, 470, 12) &&
+           any(Yellow, 40, 215, 200, 225) && any(LightRed, 80, 415, 300, 425);
+}
+
+bool operator==(const Geometry& a, const Geometry& b) {
+    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
+
+TEST_F(RealWindow, FullscreenAndBackShowsThePictureWholeAndPutsTheWindowBackExactly) {
+    struct Case {
+        std::vector<std::string> args;
+        int scale;  // windowed; on Xvfb's 1280x1024 screen the largest that fits is 2
+    };
+    for (const Case& c : {Case{{}, 2}, Case{{"--scale", "1"}, 1}}) {
+        SCOPED_TRACE(c.args.empty() ? "the default scale" : "--scale 1");
+        ASSERT_NO_FATAL_FAILURE(Launch(c.args));
+        std::optional<std::vector<std::uint32_t>> title;
+        Geometry windowed{};
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                windowed = display_.Where(*window_);
+                title = PictureIn(display_.Photograph(), windowed);
+                return title && IsTitle(*title);
+            },
+            Patience))
+            << "the title is not shown whole in the window";
+        EXPECT_EQ(windowed.w, Framebuffer::Width * c.scale);
+        EXPECT_EQ(windowed.h, Framebuffer::Height * c.scale);
+
+        Photo screen = display_.Photograph();
+        Geometry whole{0, 0, screen.width, screen.height};
+        for (Geometry expected : {whole, windowed}) {
+            ASSERT_TRUE(display_.XDoTool({"key", "alt+Return"}));
+            Geometry at{};
+            EXPECT_TRUE(WaitFor(
+                [&] {
+                    at = display_.Where(*window_);
+                    return at == expected && PictureIn(display_.Photograph(), at) == title;
+                },
+                Patience))
+                << "after Alt+Enter the window is at " << at.x << "," << at.y << " " << at.w << "x"
+                << at.h << ", not " << expected.x << "," << expected.y << " " << expected.w << "x"
+                << expected.h << ", or the picture is not whole in it";
+        }
+        display_.AskToClose(*window_);
+        EXPECT_EQ(game_->Wait(Patience), 0);
+    }
+}
+
 // The window's picture, pixel by pixel, as the screen has it now.
 std::vector<std::uint32_t> Picture(Display& display, unsigned long window) {
     Geometry g = display.Where(window);

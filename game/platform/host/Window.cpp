@@ -2,7 +2,11 @@
 #include "Window.h"
 
 #include <SDL_syswm.h>
+#if defined(SDL_VIDEO_DRIVER_X11) && defined(VORN_HAS_XLIB)
+#include <X11/Xatom.h>
+#endif
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -129,7 +133,22 @@ void Window::Show(const Framebuffer& fb, bool whole) {
 
 void Window::ToggleFullscreen() {
     fullscreen_ = !fullscreen_;
-    SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (fullscreen_ && !WindowManaged()) {
+        SDL_Rect display;
+        if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &display) == 0) {
+            SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+            SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+            SDL_SetWindowPosition(window_, display.x, display.y);
+            SDL_SetWindowSize(window_, display.w, display.h);
+            covering_ = true;
+        }
+    } else if (covering_) {
+        SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+        SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+        covering_ = false;
+    } else {
+        SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    }
     SDL_GetMouseState(&pointerX_, &pointerY_);
     UpdateCursor();
 }
@@ -164,6 +183,30 @@ Micros Window::RefreshInterval() const {
     if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
         hz = mode.refresh_rate;
     return MicrosPerSecond / static_cast<Micros>(hz);
+}
+
+// A window manager that follows the desktop conventions says so on the root window; other window
+// systems always have one.
+bool Window::WindowManaged() const {
+#if defined(SDL_VIDEO_DRIVER_X11) && defined(VORN_HAS_XLIB)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
+        ::Display* d = info.info.x11.display;
+        Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", True);
+        if (check == None) return false;
+        Atom type;
+        int format;
+        unsigned long count, after;
+        unsigned char* data = nullptr;
+        bool managed = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW,
+                                          &type, &format, &count, &after, &data) == Success &&
+                       type == XA_WINDOW && count == 1;
+        if (data) XFree(data);
+        return managed;
+    }
+#endif
+    return true;
 }
 
 std::optional<int> Window::EventDescriptor() const {

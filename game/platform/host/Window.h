@@ -47,6 +47,7 @@ public:
 private:
     explicit Window(SDL_Window* window) : window_(window) {}
     void UpdateCursor();
+    bool WindowManaged() const;
 
     SDL_Window* window_;
     SDL_Surface* canvas_ = nullptr;   // 32-bit stand-in when the window's pixels are not
@@ -54,6 +55,10 @@ private:
     int surfaceW_ = 0, surfaceH_ = 0;
     Presenter presenter_;
     bool fullscreen_ = false;
+    // Without a window manager no one carries out SDL's fullscreen request; the window then
+    // covers the display itself, and goes back to where it was and its size.
+    bool covering_ = false;
+    SDL_Rect windowed_{};
     int pointerX_ = -1, pointerY_ = -1;
 };
 
