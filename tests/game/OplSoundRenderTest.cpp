@@ -128,6 +128,8 @@ TEST(FmTone, SoundsAt200HzFor125MsThenReleases) {
         if (std::fabs(s[i]) > 0.01 * peak) lastHeard = i;
     EXPECT_GT(lastHeard, keyOff + AtMs(50));
     EXPECT_LT(lastHeard, keyOff + AtMs(500));
+    // Gone means true zeros, as the speaker's silence: a sleeping chip costs nothing to play.
+    for (std::size_t i = s.size() - AtMs(100); i < s.size(); ++i) ASSERT_EQ(s[i], 0.0f) << i;
 }
 
 TEST(FmTone, IsAsLoudAsTheSpeakersToneAlsoAfterASilence) {

@@ -131,14 +131,16 @@ TEST(ToneSpectrum, HighToneHasNoAliasesInTheAudibleBand) {
 
 TEST(ToneLevel, StaysWellBelowFullScaleAndSilenceIsZero) {
     std::vector<float> s =
-        RenderOffline({Tone(Ms(10), 40), Tone(Ms(300), 1535), Off(Ms(600))}, Ms(900));
+        RenderOffline({Tone(Ms(10), 40), Tone(Ms(300), 1535), Off(Ms(600))}, Ms(1500));
     float peak = 0;
     for (float v : s) peak = std::max(peak, std::abs(v));
     EXPECT_GT(peak, 0.2f);
     EXPECT_LT(peak, 0.5f);
     for (std::size_t i = 0; i < static_cast<std::size_t>(Rate / 100); ++i) EXPECT_EQ(s[i], 0.0f);
-    // The DC blocker lets the end of a tone die away rather than leave a level.
-    EXPECT_LT(std::abs(s.back()), 1e-3f);
+    // The DC blocker lets the end of a tone die away rather than leave a level, down to true
+    // zeros: a silent machine is then played by filling zeros.
+    EXPECT_LT(std::abs(s[static_cast<std::size_t>(Rate * 0.9)]), 1e-3f);
+    for (std::size_t i = s.size() - Rate / 10; i < s.size(); ++i) ASSERT_EQ(s[i], 0.0f) << i;
 }
 
 }  // namespace

@@ -86,4 +86,6 @@ void BandLimitedStep::AddStep(double fraction, double height) {
     const double* b = table.Row(p + 1);
     for (int j = 0; j < Taps; ++j)
         ring_[(head_ + j) & RingMask] += height * (a[j] + mix * (b[j] - a[j]));
+    settledLevel_ += height;
+    pending_ = Taps;
 }

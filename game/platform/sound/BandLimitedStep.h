@@ -21,8 +21,13 @@ public:
         level_ += ring_[head_];
         ring_[head_] = 0;
         head_ = (head_ + 1) & RingMask;
+        // Once the last step has passed, the level is exactly the sum of the steps, with no
+        // rounding left over: a speaker switched off gives true zeros.
+        if (pending_ > 0 && --pending_ == 0) level_ = settledLevel_;
         return level_;
     }
+    // Every step has passed: the output stays at its level until the next one.
+    bool Settled() const { return pending_ == 0; }
 
 private:
     static constexpr int RingSize = 64;  // a power of two above Taps
@@ -32,4 +37,6 @@ private:
     std::array<double, RingSize> ring_{};
     int head_ = 0;
     double level_ = 0;
+    double settledLevel_ = 0;  // the sum of every step's height
+    int pending_ = 0;          // samples until the last step has passed
 };

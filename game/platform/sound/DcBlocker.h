@@ -12,12 +12,18 @@ public:
     explicit DcBlocker(int sampleRate)
         : pole_(std::exp(-2 * std::numbers::pi * CornerHz / sampleRate)) {}
 
+    // Below this the output is taken as settled at zero (far under the last bit of 24).
+    static constexpr double SettledLevel = 1e-9;
+
     double Next(double x) {
         double y = x - lastIn_ + pole_ * lastOut_;
+        if (x == 0 && std::abs(y) < SettledLevel) y = 0;
         lastIn_ = x;
         lastOut_ = y;
         return y;
     }
+    // Fed zeros, it gives zeros.
+    bool Settled() const { return lastIn_ == 0 && lastOut_ == 0; }
 
 private:
     double pole_;

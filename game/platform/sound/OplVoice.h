@@ -23,6 +23,7 @@ public:
     // Takes effect at the sample boundary: a register write needs no finer timing than that.
     void Apply(const SoundEvent& e, double fraction) override;
     void Render(float* out, int frames) override;
+    bool Silent() const override { return asleep_; }
 
 private:
     static constexpr int ChunkFrames = 256;

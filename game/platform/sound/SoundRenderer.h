@@ -45,6 +45,7 @@ private:
         float gain;
     };
     void Mix(float* out, int frames);
+    bool Silent() const;  // the mix would be zeros until the next event
 
     int rate_;
     Timeline timeline_;

@@ -28,6 +28,7 @@ void SpeakerVoice::Apply(const SoundEvent& e, double fraction) {
 }
 
 void SpeakerVoice::Render(float* out, int frames) {
+    if (Silent()) return;
     for (int i = 0; i < frames; ++i) {
         EdgesBefore(1);
         out[i] += static_cast<float>(steps_.Next());

@@ -12,6 +12,7 @@ public:
     bool Accepts(const SoundEvent& e) const override;
     void Apply(const SoundEvent& e, double fraction) override;
     void Render(float* out, int frames) override;
+    bool Silent() const override { return level_ == 0 && steps_.Settled(); }
 
 private:
     void EdgesBefore(double position);  // the square's edges due before `position`

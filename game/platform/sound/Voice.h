@@ -13,4 +13,6 @@ public:
     virtual void Apply(const SoundEvent& e, double fraction) = 0;
     // Adds the next `frames` mono samples (full scale +-1.0) into `out`.
     virtual void Render(float* out, int frames) = 0;
+    // Until its next event it would add nothing but zeros: the mixer need not ask.
+    virtual bool Silent() const = 0;
 };
