@@ -4,13 +4,19 @@
 //                                   EPOCHREALTIME) until the window shows the whole title
 //   vorn_hostmeasure pauses N       lateness of N pauses' delays against their real-time deadlines
 //   vorn_hostmeasure latency N      N tones, then the audio renderer's account of its latency
+//   vorn_hostmeasure wake N         N tones each after a silence long enough for the audio
+//                                   device's thread to park: the first tone's latency
+//   vorn_hostmeasure game           the whole game, keys from outside (xdotool): a line with
+//                                   the CPU taken by each phase as the next one begins
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "Globals.h"
 #include "Graph.h"
 #include "Machine.h"
 #include "System.h"
@@ -51,7 +57,10 @@ void Pauses() {
 
 void Tones() {
     OpenWindow();
+    // A tone through the settling, so that the device runs while its pace is learnt.
+    Sound(100);
     Delay(AudioSettleMs);
+    NoSound();
     for (int i = 0; i < count; ++i) {
         Sound(static_cast<Word>(200 + 10 * i));
         Delay(20);
@@ -60,6 +69,85 @@ void Tones() {
     }
     Delay(SettleMs);
 }
+
+constexpr Word WakeSilenceMs = 2500;  // the sound dies away, then the device's thread parks
+
+void WakeTones() {
+    OpenWindow();
+    Sound(100);
+    Delay(AudioSettleMs);
+    NoSound();
+    for (int i = 0; i < count; ++i) {
+        Delay(WakeSilenceMs);
+        Sound(static_cast<Word>(400 + 10 * i));
+        Delay(100);
+        NoSound();
+    }
+    Delay(SettleMs);
+}
+
+Micros CpuTime(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return static_cast<Micros>(t.tv_sec) * MicrosPerSecond + static_cast<Micros>(t.tv_nsec) / 1000;
+}
+
+// The game's phases as its globals and screen show them, each frame the window presents. A bot
+// of globals keeps the game moving through all of them: the cannon stands under the helicopter
+// (so that every shot hits), the first hit ends the wave (the prize game follows), and after
+// the prize game one laser is left (GAME OVER follows).
+class PhaseWatch {
+public:
+    void Frame(const Framebuffer& fb) {
+        const std::string phase = PhaseOf(fb);
+        if (phase == "play") Steer();
+        if (phase == phase_) return;
+        Micros real = hostPc->Clock().Now(), process = CpuTime(CLOCK_PROCESS_CPUTIME_ID),
+               game = CpuTime(CLOCK_THREAD_CPUTIME_ID);
+        if (!phase_.empty()) {
+            double span = static_cast<double>(real - since_);
+            std::printf("%s: %.1f s, process %.2f %% of a core, game thread %.2f %%\n",
+                        phase_.c_str(), span / MicrosPerSecond,
+                        100.0 * static_cast<double>(process - process_) / span,
+                        100.0 * static_cast<double>(game - game_) / span);
+        }
+        std::printf("phase %s\n", phase.c_str());
+        std::fflush(stdout);
+        phase_ = phase;
+        since_ = real;
+        process_ = process;
+        game_ = game;
+    }
+
+private:
+    static constexpr std::uint8_t TitleBackground = 0, PlayBackground = 3, PrizeBackground = 1;
+    static constexpr Integer FirstBlastStep = 20;  // the explosion's passes count down to it
+
+    const char* PhaseOf(const Framebuffer& fb) {
+        const std::uint8_t background = fb.BackgroundColour();
+        if (background == PrizeBackground) {
+            prizeSeen_ = true;
+            return "prize";
+        }
+        if (background == TitleBackground)
+            return !CannonImage ? "title" : (LasersLeft == 0 ? "gameover" : "title again");
+        if (background == PlayBackground && BlastStep >= FirstBlastStep) return "explosion";
+        return "play";
+    }
+
+    void Steer() {
+        CannonX = static_cast<Integer>(HeliX + HeliCannonOffset);
+        if (!prizeSeen_ && HelicoptersLeft > 1) HelicoptersLeft = 1;
+        if (prizeSeen_ && LasersLeft > 1) LasersLeft = 1;
+    }
+
+    // The cannon's middle (35 pixels in) under the middle of the helicopter's yellow body (124
+    // pixels into its image).
+    static constexpr Integer HeliCannonOffset = 124 - 35;
+    std::string phase_;
+    bool prizeSeen_ = false;
+    Micros since_ = 0, process_ = 0, game_ = 0;
+};
 
 double Percentile(std::vector<double> v, double p) {
     std::sort(v.begin(), v.end());
@@ -74,8 +162,9 @@ double EpochMs() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s title SINCE | pauses N | latency N\n", argv[0]);
+    if (argc != 3 && !(argc == 2 && std::string(argv[1]) == "game")) {
+        std::fprintf(stderr, "usage: %s title SINCE | pauses N | latency N | wake N | game\n",
+                     argv[0]);
         return 2;
     }
     std::string what = argv[1];
@@ -95,6 +184,11 @@ int main(int argc, char** argv) {
         std::printf("title shown after %.1f ms\n", shownAfter);
         return shownAfter < 0;
     }
+    if (what == "game") {
+        PhaseWatch watch;
+        pc.OnPresent([&](const Framebuffer& fb, Micros) { watch.Frame(fb); });
+        return pc.Run(VorngameProgram);
+    }
     count = std::atoi(argv[2]);
     if (what == "pauses") {
         if (pc.Run(Pauses) != 0 || latenessMs.empty()) return 1;
@@ -103,16 +197,17 @@ int main(int argc, char** argv) {
                     Percentile(latenessMs, 1.0));
         return 0;
     }
-    if (what == "latency") {
-        if (pc.Run(Tones) != 0) return 1;
+    if (what == "latency" || what == "wake") {
+        if (pc.Run(what == "wake" ? WakeTones : Tones) != 0) return 1;
         host::AudioReport r = pc.Audio();
         if (!r.open) return 1;
         std::printf(
             "audio %d Hz, blocks of %d: scheduled latency %.1f ms; %llu events, mean %.1f ms, "
-            "max %.1f ms, late %llu, dropped %llu\n",
+            "max %.1f ms, late %llu, dropped %llu; parked %llu times\n",
             r.rate, r.blockFrames, static_cast<double>(r.latency) / 1000,
             static_cast<unsigned long long>(r.events), r.meanLatencyMs, r.maxLatencyMs,
-            static_cast<unsigned long long>(r.late), static_cast<unsigned long long>(r.dropped));
+            static_cast<unsigned long long>(r.late), static_cast<unsigned long long>(r.dropped),
+            static_cast<unsigned long long>(r.parks));
         return 0;
     }
     std::fprintf(stderr, "%s: unknown measurement %s\n", argv[0], what.c_str());

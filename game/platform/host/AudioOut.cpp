@@ -38,6 +38,8 @@ AudioOut::AudioOut(const RealClock& clock, const TimeMap& map) : clock_(clock), 
 
 AudioOut::~AudioOut() {
     if (device_) {
+        stayAwake_ = true;
+        Wake();
         SDL_CloseAudioDevice(device_);
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
@@ -80,6 +82,28 @@ void AudioOut::Emit(const SoundEvent& e) {
     SoundEvent due = e;
     due.time = map_.RealOf(e.time) - pausedTotal_.load(std::memory_order_relaxed);
     if (!queue_.Push(due)) ++dropped_;
+    // Pairs with the fence in Park: either the device's thread sees the event, or this sees
+    // it parked.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    Wake();
+}
+
+void AudioOut::Wake() {
+    if (parked_.load()) {
+        parked_.store(false);
+        parked_.notify_one();
+    }
+}
+
+void AudioOut::Park() {
+    parked_.store(true);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (queue_.Front() || stayAwake_.load()) {
+        parked_.store(false);
+        return;
+    }
+    parks_.fetch_add(1, std::memory_order_relaxed);
+    parked_.wait(true);
 }
 
 void SDLCALL AudioOut::Callback(void* self, Uint8* stream, int bytes) {
@@ -88,18 +112,36 @@ void SDLCALL AudioOut::Callback(void* self, Uint8* stream, int bytes) {
 }
 
 // A paused SDL device still wakes its thread to play silence; a locked one waits on the lock,
-// costing nothing.
+// costing nothing. A parked callback holds that lock, so it is woken first.
 void AudioOut::Pause() {
-    if (device_) SDL_LockAudioDevice(device_);
+    if (!device_) return;
+    stayAwake_ = true;
+    Wake();
+    SDL_LockAudioDevice(device_);
 }
 
 void AudioOut::Resume(Micros paused) {
     pausedTotal_.fetch_add(paused);
-    if (device_) SDL_UnlockAudioDevice(device_);
+    if (!device_) return;
+    stayAwake_ = false;
+    SDL_UnlockAudioDevice(device_);
 }
 
 void AudioOut::Fill(float* out, int frames) {
     Micros now = clock_.Now() - pausedTotal_.load(std::memory_order_relaxed);
+    if (!renderer_->Silent() || queue_.Front()) {
+        wasSilent_ = false;
+    } else if (!wasSilent_) {
+        wasSilent_ = true;
+        silentSince_ = now;
+    } else if (now - silentSince_ >= AudioParkAfter && !stayAwake_.load()) {
+        // Parked, the thread holds this block back and the device plays nothing meanwhile,
+        // which sounds as the zeros it would have had. The block is rendered at waking; the
+        // clock, seeing the gap, takes its bearings again.
+        Park();
+        wasSilent_ = false;
+        now = clock_.Now() - pausedTotal_.load(std::memory_order_relaxed);
+    }
     renderer_->SetTimeline(deviceClock_->Block(now, renderer_->Position()));
     source_->StartBlock(now);
     renderer_->Render(out, frames, *source_);
@@ -117,6 +159,7 @@ AudioReport AudioOut::Report() const {
     r.events = events_.load();
     r.late = late_.load();
     r.dropped = dropped_;
+    r.parks = parks_.load();
     if (r.events)
         r.meanLatencyMs =
             static_cast<double>(latencySum_.load()) / static_cast<double>(r.events) / 1000;

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The machine's sound through the player's audio device. The program's thread stamps each event
 // with the real time it is due and puts it in a lock-free queue; the device's thread renders
-// blocks from it. Without a device the sound is dropped and the game plays on, silent.
+// blocks from it. Without a device the sound is dropped and the game plays on, silent. After a
+// stretch of silence the device's thread parks in its callback, costing nothing, until the next
+// event arrives; whatever locks the device wakes it first.
 #pragma once
 #include <SDL_audio.h>
 
@@ -23,6 +25,7 @@ inline constexpr int AudioRate = 48000;
 inline constexpr int AudioBlockFrames = 512;
 inline constexpr Micros AudioLatencyMargin = 5 * MicrosPerMilli;  // for the device's jitter
 inline constexpr std::size_t AudioQueueEvents = 8192;
+inline constexpr Micros AudioParkAfter = 500 * MicrosPerMilli;  // of silence, every voice asleep
 
 // The renderer's own account of how late events reach the device.
 struct AudioReport {
@@ -33,6 +36,7 @@ struct AudioReport {
     std::uint64_t events = 0;   // rendered
     std::uint64_t late = 0;     // whose sample had gone when they arrived
     std::uint64_t dropped = 0;  // the queue was full
+    std::uint64_t parks = 0;    // times the device's thread parked in silence
     double meanLatencyMs = 0;   // measured, stamp to the device taking the block
     double maxLatencyMs = 0;
 };
@@ -61,6 +65,9 @@ private:
     class QueueSource;
     static void SDLCALL Callback(void* self, Uint8* stream, int bytes);
     void Fill(float* out, int frames);  // on the device's thread
+    // On the device's thread, while the mix is silent: waits for an event, a pause or the close.
+    void Park();
+    void Wake();  // lets a parked device's thread go on
 
     const RealClock& clock_;
     const TimeMap& map_;
@@ -72,6 +79,12 @@ private:
     std::unique_ptr<DeviceClock> deviceClock_;
     std::unique_ptr<QueueSource> source_;
     std::uint64_t dropped_ = 0;
+    // The device's thread waits on this while it is true; an event or the close clears it.
+    std::atomic<bool> parked_{false};
+    std::atomic<bool> stayAwake_{false};  // closing or paused: the callback must not park
+    Micros silentSince_ = 0;              // device's thread: when the mix last fell silent
+    bool wasSilent_ = false;
+    std::atomic<std::uint64_t> parks_{0};
     std::atomic<float> volume_{1.0f};
     std::atomic<Micros> pausedTotal_{0};  // real time spent paused, taken out of every stamp
     // Written by the device's thread only.

@@ -37,6 +37,8 @@ public:
     // Renders the next `frames` mono samples into `out`, taking from `events` every event whose
     // sample falls before their end.
     void Render(float* out, int frames, EventSource& events);
+    // Until the next event the mix would be zeros: every voice silent, the blocker at rest.
+    bool Silent() const;
 
 private:
     static constexpr int ScratchFrames = 256;
@@ -45,7 +47,6 @@ private:
         float gain;
     };
     void Mix(float* out, int frames);
-    bool Silent() const;  // the mix would be zeros until the next event
 
     int rate_;
     Timeline timeline_;

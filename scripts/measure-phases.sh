@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# CPU of the game's process through every phase of a game on the player's PC (release build,
+# the window on a virtual X display, sound rendered in real time by SDL's disk driver into
+# /dev/null, the FM card present): the title waiting, play with every shot hitting, the
+# explosion, the prize game's sweep, GAME OVER's tones and key wait, the title again. The
+# measuring tool steers the game through them (see vorn_hostmeasure game); xdotool presses the
+# keys. Each phase's figure is the process's CPU time (all threads) and the game thread's, over
+# the phase's real time, from the tool's own clocks. Prints the runs and, per phase, the median
+# and the spread; the machine's load before and after.
+#   scripts/measure-phases.sh [RUNS] [BUILD_DIR]     (defaults: 3, build)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs=${1:-3}
+build=${2:-build}
+WAIT_SECONDS=15  # the title and GAME OVER's key wait, measured as they wait
+PHASE_LIMIT=300  # seconds a run may take before it is given up
+
+source scripts/game-window.sh
+need_x_tools measure-phases
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" -j"$(nproc)" --target vorn_hostmeasure >/dev/null
+
+work=$(mktemp -d)
+game=""
+cleanup() {
+  [[ -n "$game" ]] && kill "$game" 2>/dev/null || true
+  [[ -n "${xvfb:-}" ]] && kill "$xvfb" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+start_display "$work"
+export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null
+
+# Waits until the tool says the phase has begun. $1: log, $2: phase.
+wait_phase() {
+  local until=$((SECONDS + PHASE_LIMIT))
+  until grep -qx "phase $2" "$1"; do
+    (( SECONDS < until )) || { echo "measure-phases: no $2 phase" >&2; cat "$1" >&2; exit 1; }
+    sleep 0.1
+  done
+}
+
+echo "load before: $(cut -d' ' -f1-3 /proc/loadavg) ($(nproc) cores)"
+for run in $(seq "$runs"); do
+  log="$work/run$run"
+  "$build/tools/hostmeasure/vorn_hostmeasure" game >"$log" 2>"$work/err" &
+  game=$!
+  point_at_game_window measure-phases "$work/err"
+  wait_phase "$log" title
+  sleep "$WAIT_SECONDS"
+  xdotool key Return
+  wait_phase "$log" play
+  xdotool keydown space
+  wait_phase "$log" gameover
+  xdotool keyup space
+  sleep "$WAIT_SECONDS"
+  sleep 16  # GAME OVER's two tones come first
+  xdotool key Return
+  wait_phase "$log" "title again"
+  sleep "$WAIT_SECONDS"
+  xdotool key Return
+  until grep -q "^title again:" "$log"; do sleep 0.1; done
+  kill "$game" 2>/dev/null || true
+  wait "$game" 2>/dev/null || true
+  game=""
+  echo "== run $run"
+  grep -v '^phase ' "$log"
+done
+echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "== medians over $runs runs (spread: lowest to highest)"
+cat "$work"/run* | grep -v '^phase ' | awk -F': ' '
+  { split($2, f, " "); name = $1; p = f[4]; g = f[11]; n[name]++; ps[name, n[name]] = p; gs[name, n[name]] = g
+    if (!(name in order)) { order[name] = ++count; names[count] = name } }
+  function median(a, name, k,   i, j, t, v) {
+    for (i = 1; i <= k; i++) v[i] = a[name, i]
+    for (i = 1; i <= k; i++) for (j = i + 1; j <= k; j++) if (v[j] < v[i]) { t = v[i]; v[i] = v[j]; v[j] = t }
+    return sprintf("%.2f (%.2f-%.2f)", v[int((k + 1) / 2)], v[1], v[k])
+  }
+  END { for (c = 1; c <= count; c++) { name = names[c]
+          printf "  %-12s process %s %%, game thread %s %%\n", name, median(ps, name, n[name]), median(gs, name, n[name]) } }'
