@@ -42,7 +42,6 @@ constexpr int Chunk = 256;
 // shots, and GAME OVER's tones.
 std::vector<SoundEvent> GameTraffic(Micros& duration) {
     SimOptions options;
-    options.oplChip = true;
     Simulation sim(options);
     sim.Start(VorngameProgram);
     sim.RunUntil([&] { return sim.Pc().WaitingForKey(); }, Limit);
