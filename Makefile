@@ -11,7 +11,7 @@ ALL_FLAGS = -DVORN_TESTS=ON -DVORN_TOOLS=ON
 GAME_FLAGS = $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DVORN_TESTS=OFF -DVORN_TOOLS=OFF)
 MAKEFLAGS += --no-print-directory
 
-.PHONY: deps deps-game build game run test test-release test-sanitize bench mutate format format-check clean
+.PHONY: deps deps-game build game run test test-release test-sanitize test-web web web-zip web-serve bench mutate format format-check clean
 
 deps:
 	@scripts/install-deps.sh all
@@ -31,7 +31,7 @@ game: deps-game
 run: game
 	$(BUILD)/Vorngame
 
-test: test-release test-sanitize
+test: test-release test-sanitize test-web
 
 test-release: build
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS) --timeout 600
@@ -40,6 +40,20 @@ test-sanitize: deps
 	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORN_SANITIZE=ON $(ALL_FLAGS)
 	cmake --build $(SANITIZE_BUILD) -j$(JOBS)
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j$(JOBS) --timeout 900
+
+# The game as a web page in $(BUILD)/web, tried in headless chromium by test-web.
+web: deps
+	BUILD=$(BUILD) JOBS=$(JOBS) scripts/build-web.sh
+
+test-web: deps
+	BUILD=$(BUILD) JOBS=$(JOBS) scripts/test-web.sh
+
+web-zip: web
+	cd $(BUILD)/web && cmake -E tar cf ../vorngame-web.zip --format=zip .
+	@echo "$(BUILD)/vorngame-web.zip"
+
+web-serve: web
+	node -e "require('./web/test/harness.cjs').serve('$(BUILD)/web', 8080).then(s => console.log('the game is at ' + s.url))"
 
 bench: build
 	$(BUILD)/tools/bench/vorn_bench

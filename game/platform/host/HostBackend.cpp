@@ -12,6 +12,9 @@
 #include "Machine.h"
 #include "KeyInput.h"
 #include "Screenshots.h"
+#if defined(__EMSCRIPTEN__)
+#include "BrowserWait.h"
+#endif
 
 namespace host {
 
@@ -81,6 +84,11 @@ bool HostBackend::Serve(Machine& m, Micros until, Micros latest) {
         Micros wake = showDue || !window_ ? until : std::min(until, NextShow(m));
         if (wake <= now) continue;
         Micros span = wake - now;
+#if defined(__EMSCRIPTEN__)
+        // The page's thread is the program's: it goes back to the browser for the wait.
+        web::YieldFor(wake == Forever ? Forever : span);
+        continue;
+#endif
         if (window_ && events_ && span >= FinalStretch + PollSlack(span)) {
             // Wakes at the window system's next event or a little before the deadline (a poll's
             // timeout is loose); the rest is a precise sleep.

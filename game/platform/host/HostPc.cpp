@@ -12,6 +12,9 @@
 #include "Replay.h"
 #include "ShortSlices.h"
 #include "Window.h"
+#if defined(__EMSCRIPTEN__)
+#include "ProgramEnd.h"
+#endif
 
 namespace host {
 
@@ -89,6 +92,9 @@ int HostPc::Run(ProgramEntry program) {
     }
     if (replay_ && (replayDone || !backend_.EndedByHost()))
         CompareWithRecording(EndNow(machine, how, code, sound.Digest()));
+#if defined(__EMSCRIPTEN__)
+    web::TellPageProgramEnded(code);
+#endif
     return code;
 }
 

@@ -8,6 +8,9 @@
 #include "Program.h"
 #include "Recording.h"
 #include "AudioOut.h"
+#if defined(__EMSCRIPTEN__)
+#include "BrowserAudio.h"
+#endif
 #include "HostBackend.h"
 #include "HostSettings.h"
 #include "RealClock.h"
@@ -23,6 +26,13 @@ struct SdlLifetime {
     SdlLifetime(const SdlLifetime&) = delete;
     SdlLifetime& operator=(const SdlLifetime&) = delete;
 };
+
+#if defined(__EMSCRIPTEN__)
+// SDL would render the sound on the page's own thread; the page renders it in an AudioWorklet.
+using AudioDevice = web::BrowserAudio;
+#else
+using AudioDevice = AudioOut;
+#endif
 
 class HostPc {
 public:
@@ -57,7 +67,7 @@ private:
     RealClock clock_;
     TimeMap map_;
     StdoutConsole console_;
-    AudioOut audio_;
+    AudioDevice audio_;
     HostBackend backend_;
 };
 

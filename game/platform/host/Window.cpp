@@ -47,8 +47,16 @@ bool StartVideo(std::string& reason) {
     return false;
 }
 
+#if defined(__EMSCRIPTEN__)
+// In a page the canvas keeps the picture's own pixels; the page scales it by a whole factor.
+constexpr Uint32 WindowFlags = 0;
+#else
+constexpr Uint32 WindowFlags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+#endif
+
 // The largest whole scale at which the window fits the desktop.
 int StartScale() {
+    if (!(WindowFlags & SDL_WINDOW_RESIZABLE)) return 1;
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
     return std::max(1, WholeScale(usable.w, usable.h - TitleBarAllowance));
@@ -71,7 +79,7 @@ std::unique_ptr<Window> Window::Open(std::string& reason, std::optional<int> sca
     int size = scale.value_or(StartScale());
     SDL_Window* window = SDL_CreateWindow(
         WindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, Framebuffer::Width * size,
-        Framebuffer::Height * size, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        Framebuffer::Height * size, WindowFlags);
     if (!window || !SDL_GetWindowSurface(window)) {
         reason = SDL_GetError();
         if (window) SDL_DestroyWindow(window);

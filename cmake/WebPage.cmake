@@ -1,0 +1,57 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
+# The game as a web page. VORN_WEB_OUT receives index.html, the program's JavaScript and wasm,
+# the audio worklet with its sound engine, and the favicon: all a static web server needs.
+set(VORN_WEB_OUT ${CMAKE_BINARY_DIR}/page CACHE PATH "Where the page is written")
+set(web ${CMAKE_SOURCE_DIR}/web)
+
+# The browser part of the host: waits that yield to the page, sound handed to the worklet.
+target_sources(vorn_host PRIVATE ${web}/BrowserWait.cpp ${web}/BrowserAudio.cpp
+                               ${web}/ProgramEnd.cpp)
+target_include_directories(vorn_host PUBLIC ${web})
+
+# Build-time generators run under node, on the real file system.
+set(vorn_node_tool -sNODERAWFS=1 -sWASM_ASYNC_COMPILATION=0 -sALLOW_MEMORY_GROWTH=1
+    -sEXIT_RUNTIME=1)
+target_link_options(fontgen PRIVATE ${vorn_node_tool})
+
+# The program: its waits unwind to the browser (ASYNCIFY, no threads, so no special headers).
+set_target_properties(Vorngame PROPERTIES OUTPUT_NAME vorngame SUFFIX .js
+                      RUNTIME_OUTPUT_DIRECTORY ${VORN_WEB_OUT})
+# SDL's audio code (linked, though the page's worklet plays the sound) calls two library
+# functions by their JavaScript names; a response file keeps their "$" away from the shell.
+file(WRITE ${CMAKE_BINARY_DIR}/web-library-funcs.rsp
+     "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=[$autoResumeAudioContext,$dynCall]\n")
+target_link_options(Vorngame PRIVATE @${CMAKE_BINARY_DIR}/web-library-funcs.rsp
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
+  -sEXIT_RUNTIME=1)
+
+# The sound engine for the audio thread: the host's mixer and voices in a module of their own,
+# without exceptions or a JavaScript run time (the worklet instantiates it itself).
+get_target_property(vorn_engine_sources vorn_sound SOURCES)
+list(FILTER vorn_engine_sources EXCLUDE REGEX "(OfflineRender|WavWriter)\\.cpp$")
+add_executable(vorn_sound_engine ${web}/SoundWorklet.cpp ${vorn_engine_sources})
+target_include_directories(vorn_sound_engine PRIVATE ${CMAKE_SOURCE_DIR}/game/platform)
+target_link_libraries(vorn_sound_engine PRIVATE vorn_nukedopl)
+target_compile_options(vorn_sound_engine PRIVATE -fno-exceptions)
+target_link_options(vorn_sound_engine PRIVATE -fno-exceptions -sSTANDALONE_WASM --no-entry
+                    -sFILESYSTEM=0 -sINITIAL_MEMORY=2097152 -sTOTAL_STACK=65536)
+set_target_properties(vorn_sound_engine PROPERTIES OUTPUT_NAME sound SUFFIX .wasm
+                      RUNTIME_OUTPUT_DIRECTORY ${VORN_WEB_OUT})
+
+# The favicon: the launcher's helicopter icon, drawn by its generator.
+add_executable(vorn_web_icon ${CMAKE_SOURCE_DIR}/tools/icon/MakeIcon.cpp)
+target_include_directories(vorn_web_icon PRIVATE ${CMAKE_SOURCE_DIR}/launcher)
+target_link_options(vorn_web_icon PRIVATE ${vorn_node_tool})
+add_custom_command(OUTPUT ${VORN_WEB_OUT}/favicon.ico
+                   COMMAND vorn_web_icon ${VORN_WEB_OUT}/favicon.ico
+                   DEPENDS vorn_web_icon VERBATIM)
+
+set(vorn_page_files "")
+foreach(file IN ITEMS index.html page.js sound-worklet.js)
+  add_custom_command(OUTPUT ${VORN_WEB_OUT}/${file}
+                     COMMAND ${CMAKE_COMMAND} -E copy ${web}/${file} ${VORN_WEB_OUT}/${file}
+                     DEPENDS ${web}/${file} VERBATIM)
+  list(APPEND vorn_page_files ${VORN_WEB_OUT}/${file})
+endforeach()
+add_custom_target(web_page ALL DEPENDS ${vorn_page_files} ${VORN_WEB_OUT}/favicon.ico
+                                       Vorngame vorn_sound_engine)

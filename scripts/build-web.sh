@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# Builds the game as a web page into $BUILD/web (default build/web): index.html, the program's
+# JavaScript and wasm, the sound engine and its audio worklet, the favicon.
+#
+# SDL2 and adplug (for its Nuked OPL3 core) come from Debian's source packages, fetched into
+# $BUILD/sources; SDL2 is configured and built for emscripten once into $BUILD/web-deps and
+# reused afterwards (its configure runs the compiler for every check and takes minutes).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${BUILD:-build}
+jobs=${JOBS:-$(nproc)}
+out=$build/web
+# emscripten's tools need node to find the modules Debian installs beside it.
+export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
+
+command -v emcmake >/dev/null ||
+  { echo "build-web: emscripten is missing (scripts/install-deps.sh installs it)" >&2; exit 1; }
+
+sources=$(scripts/fetch-debian-source.sh -d "$build/sources" libsdl2 adplug)
+sdl_source=$(sed -n 1p <<<"$sources")
+adplug_source=$(sed -n 2p <<<"$sources")
+
+deps=$(mkdir -p "$build/web-deps" && cd "$build/web-deps" && pwd)
+sdl=$deps/sdl2
+if [[ ! -f $sdl/lib/libSDL2.a ]]; then
+  echo "build-web: building SDL2 for emscripten (once; several minutes)" >&2
+  emcmake cmake -S "$sdl_source" -B "$deps/sdl2-build" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$sdl" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_THREADS=OFF \
+    -DSDL_TEST=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF >/dev/null
+  cmake --build "$deps/sdl2-build" -j"$jobs" >/dev/null
+  cmake --install "$deps/sdl2-build" >/dev/null
+fi
+
+mkdir -p "$out"
+# The generators run under the machine's node (emcmake's default adds a flag newer ones refuse).
+emcmake cmake -S . -B "$build/web-cmake" -DCMAKE_BUILD_TYPE=Release \
+  -DVORN_WEB_SDL2_PREFIX="$sdl" -DVORN_WEB_ADPLUG_SOURCE="$adplug_source" \
+  -DVORN_WEB_OUT="$(cd "$out" && pwd)" -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v node)" >/dev/null
+cmake --build "$build/web-cmake" -j"$jobs" --target web_page
+echo "build-web: the page is in $out" >&2

@@ -1,0 +1,125 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The page around the game: the picture at a whole scale of the screen's pixels, the sound
+// started by the first gesture (browsers allow no sound before one), the events handed on to
+// the audio worklet, and the end of the program.
+'use strict';
+(function () {
+  const Width = 640, Height = 480;
+  // Rendered this long after the time it was stamped at: room for the way to the audio thread
+  // and for the thread rendering a few render quanta at once.
+  const LatencyMs = 15;
+  const FollowStepMs = 20;       // a jump of the audio clock this large is taken at once
+  const FollowSmoothing = 0.01;  // lagging readings are followed this gently
+  const RetryMs = 50;           // events wait this long for the sound to start
+  // The audio thread runs, silent, for as long as the context does: a context that has had
+  // nothing to play for this long is suspended, and resumed by the next event or gesture.
+  const IdleMs = 5000;
+
+  const canvas = document.getElementById('canvas');
+  const below = document.getElementById('below');
+  const soundNote = document.getElementById('sound');
+  const ended = document.getElementById('ended');
+
+  function fit() {
+    const ratio = window.devicePixelRatio || 1;
+    const room = Math.min(innerWidth / Width, (innerHeight - below.offsetHeight) / Height) * ratio;
+    const scale = room >= 1 ? Math.floor(room) : Math.max(room, 0.1);
+    canvas.style.width = (Width * scale) / ratio + 'px';
+    canvas.style.height = (Height * scale) / ratio + 'px';
+  }
+  addEventListener('resize', fit);
+  fit();
+
+  function createAudio() {
+    const Context = window.AudioContext || window.webkitAudioContext;
+    if (!Context) return null;
+    const ctx = new Context({ latencyHint: 'interactive' });
+    if (!ctx.audioWorklet) return null;  // only secure pages (https, localhost) have worklets
+    const tapping = !!window.vornTapAudio;
+    const audio = {
+      ctx, rate: ctx.sampleRate, latencyMs: LatencyMs,
+      stats: { events: 0, late: 0, dropped: 0, meanLatencyMs: LatencyMs, maxLatencyMs: LatencyMs },
+      tapped: tapping ? [] : null, stamped: tapping ? [] : null,
+    };
+    let node = null, pending = [], queued = false, offsetMs = null, retry = 0;
+    let lastEventAt = 0, idle = false;
+    const wake = () => { if (idle) { idle = false; ctx.resume(); } };
+
+    // Audio context time minus page time, where the audio thread is rendering. The page sees the
+    // context's time only as the audio thread last handed it over, so the largest reading is the
+    // freshest; smaller ones pull it down only slowly, to follow the clocks' drift.
+    function follow() {
+      if (!(ctx.currentTime > 0)) return false;
+      const off = ctx.currentTime * 1000 - performance.now();
+      if (offsetMs === null || Math.abs(off - offsetMs) > FollowStepMs || off > offsetMs) offsetMs = off;
+      else offsetMs += (off - offsetMs) * FollowSmoothing;
+      return true;
+    }
+
+    function flush() {
+      queued = false;
+      if (!pending.length) return;
+      if (!node || ctx.state !== 'running' || !follow()) {
+        if (!retry) retry = setTimeout(() => { retry = 0; flush(); }, RetryMs);
+        return;
+      }
+      const out = new Float64Array(pending.length);
+      for (let i = 0; i < pending.length; i += 5) {
+        out.set(pending.slice(i, i + 4), i);
+        out[i + 4] = (pending[i + 4] + offsetMs + LatencyMs) * 1000;
+        if (audio.stamped) audio.stamped.push([pending[i], pending[i + 2], pending[i + 3], pending[i + 1],
+                                                (pending[i + 4] + offsetMs) / 1000]);
+      }
+      pending = [];
+      node.port.postMessage(out, [out.buffer]);
+    }
+
+    audio.event = (kind, divisor, reg, value, dueMs) => {
+      lastEventAt = performance.now();
+      wake();
+      pending.push(kind, divisor, reg, value, dueMs);
+      if (!queued) { queued = true; queueMicrotask(flush); }
+    };
+
+    Promise.all([fetch('sound.wasm').then((r) => r.arrayBuffer()),
+                 ctx.audioWorklet.addModule('sound-worklet.js')]).then(([wasm]) => {
+      node = new AudioWorkletNode(ctx, 'vorn-sound', {
+        numberOfInputs: 0, outputChannelCount: [1], processorOptions: { wasm, tap: tapping } });
+      node.port.onmessage = (e) => {
+        if (e.data.tap) audio.tapped.push({ frame: e.data.frame, samples: e.data.tap });
+        else Object.assign(audio.stats, e.data);
+        if (e.data.quiet && !pending.length && ctx.state === 'running' &&
+            performance.now() - lastEventAt > IdleMs) {
+          idle = true;
+          ctx.suspend();
+        }
+      };
+      node.connect(ctx.destination);
+      flush();
+    }, (err) => console.error('Vorngame: no sound:', err));
+
+    const start = () => { idle = false; if (ctx.state !== 'running') ctx.resume(); };
+    for (const type of ['keydown', 'pointerdown']) addEventListener(type, start, true);
+    const shown = () => { soundNote.hidden = ctx.state === 'running' || idle; flush(); };
+    ctx.addEventListener('statechange', shown);
+    shown();
+    return audio;
+  }
+
+  const audio = createAudio();
+  if (!audio) soundNote.textContent = 'this browser gives the page no sound';
+
+  document.getElementById('again').addEventListener('click', () => location.reload());
+  window.Module = {
+    canvas,
+    vornAudio: audio,
+    print: (text) => console.log(text),
+    printErr: (text) => console.error(text),
+    vornEnded: (code) => {
+      ended.hidden = false;
+      soundNote.hidden = true;
+      window.vornExitCode = code;
+      if (audio) audio.ctx.suspend();
+    },
+  };
+})();
