@@ -9,16 +9,18 @@ namespace {
 
 // The page's audio object (web/page.js) takes the events; `dueMs` is on the page's clock
 // (performance.now()).
+// clang-format off
 EM_JS(int, PageAudioRate, (), { return Module.vornAudio ? Module.vornAudio.rate : 0; });
-EM_JS(double, PageAudioLatencyMs, (),
-      { return Module.vornAudio ? Module.vornAudio.latencyMs : 0; });
-EM_JS(void, PageAudioEvent, (int kind, int divisor, int reg, int value, double aheadMs),
-      { Module.vornAudio.event(kind, divisor, reg, value, performance.now() + aheadMs); });
+EM_JS(double, PageAudioLatencyMs, (), { return Module.vornAudio ? Module.vornAudio.latencyMs : 0; });
+EM_JS(void, PageAudioEvent, (int kind, int divisor, int reg, int value, double aheadMs), {
+    Module.vornAudio.event(kind, divisor, reg, value, performance.now() + aheadMs);
+});
+EM_JS(void, PageAudioVolume, (float volume), { Module.vornAudio.gain.gain.value = volume; });
 EM_JS(double, PageAudioCount, (int which), {
     const a = Module.vornAudio;
-    return a ? [ a.stats.events, a.stats.late, a.stats.meanLatencyMs, a.stats.maxLatencyMs ][which]
-             : 0;
+    return a ? [a.stats.events, a.stats.late, a.stats.meanLatencyMs, a.stats.maxLatencyMs][which] : 0;
 });
+// clang-format on
 
 }  // namespace
 
@@ -28,6 +30,10 @@ bool BrowserAudio::Open(std::string& reason) {
     open_ = PageAudioRate() > 0;
     if (!open_) reason = "the page has no Web Audio";
     return open_;
+}
+
+void BrowserAudio::SetVolume(float volume) {
+    if (open_) PageAudioVolume(volume);
 }
 
 void BrowserAudio::Emit(const SoundEvent& e) {

@@ -21,6 +21,8 @@ public:
     // False with the page's reason when it has no audio.
     bool Open(std::string& reason);
     void Emit(const SoundEvent& e) override;
+    // 1 is full scale.
+    void SetVolume(float volume);
     // The audio thread's account, as the page last heard it.
     host::AudioReport Report() const;
 

@@ -3,7 +3,7 @@
 // back to the browser (ASYNCIFY unwinds the program and resumes it later) until its deadline or
 // until a key or a change of focus reaches the page, whichever comes first.
 #pragma once
-#include "Clock.h"
+#include "Time.h"
 
 namespace web {
 

@@ -5,9 +5,11 @@
 
 namespace {
 
+// clang-format off
 EM_JS(void, PageProgramEnded, (int code), {
     if (Module.vornEnded) Module.vornEnded(code);
 });
+// clang-format on
 
 }  // namespace
 

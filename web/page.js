@@ -36,8 +36,10 @@
     const ctx = new Context({ latencyHint: 'interactive' });
     if (!ctx.audioWorklet) return null;  // only secure pages (https, localhost) have worklets
     const tapping = !!window.vornTapAudio;
+    const gain = ctx.createGain();
+    gain.connect(ctx.destination);
     const audio = {
-      ctx, rate: ctx.sampleRate, latencyMs: LatencyMs,
+      ctx, gain, rate: ctx.sampleRate, latencyMs: LatencyMs,
       stats: { events: 0, late: 0, dropped: 0, meanLatencyMs: LatencyMs, maxLatencyMs: LatencyMs },
       tapped: tapping ? [] : null, stamped: tapping ? [] : null,
     };
@@ -94,7 +96,7 @@
           ctx.suspend();
         }
       };
-      node.connect(ctx.destination);
+      node.connect(gain);
       flush();
     }, (err) => console.error('Vorngame: no sound:', err));
 
