@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
-# The browser's build (emscripten): SDL2 and the FM chip's emulator come from Debian's source
-# packages, built for WebAssembly by scripts/build-web.sh, in place of the system's libraries.
+# The browser's build (emscripten): SDL2, the FM chip's emulator and zlib come from Debian's
+# source packages, built for WebAssembly by scripts/build-web.sh, in place of the system's
+# libraries.
 # They stand under the names the native build's pkg-config gives them.
 set(VORN_WEB_SDL2_PREFIX "" CACHE PATH "SDL2 installed for emscripten")
 set(VORN_WEB_ADPLUG_SOURCE "" CACHE PATH "adplug's unpacked Debian source")
@@ -29,6 +30,21 @@ target_include_directories(vorn_nukedopl PUBLIC ${vorn_opl_include})
 target_compile_options(vorn_nukedopl PRIVATE -w)  # the emulator's code, as Debian ships it
 add_library(PkgConfig::ADPLUG INTERFACE IMPORTED)
 target_link_libraries(PkgConfig::ADPLUG INTERFACE vorn_nukedopl)
+
+# zlib, for the PNG writer.
+set(VORN_WEB_ZLIB_SOURCE "" CACHE PATH "zlib's unpacked Debian source")
+if(NOT EXISTS ${VORN_WEB_ZLIB_SOURCE}/deflate.c)
+  message(FATAL_ERROR "No zlib source under '${VORN_WEB_ZLIB_SOURCE}': run scripts/build-web.sh")
+endif()
+set(vorn_zlib_sources "")
+foreach(file IN ITEMS adler32 compress crc32 deflate inffast inflate inftrees trees uncompr zutil)
+  list(APPEND vorn_zlib_sources ${VORN_WEB_ZLIB_SOURCE}/${file}.c)
+endforeach()
+add_library(vorn_zlib STATIC ${vorn_zlib_sources})
+target_include_directories(vorn_zlib PUBLIC ${VORN_WEB_ZLIB_SOURCE})
+target_compile_options(vorn_zlib PRIVATE -w)
+add_library(ZLIB::ZLIB INTERFACE IMPORTED)
+target_link_libraries(ZLIB::ZLIB INTERFACE vorn_zlib)
 
 # Build-time inputs stay on the build machine, outside emscripten's sysroot.
 find_path(VORN_HERSHEY_DIR futural.jhf PATHS /usr/share/hershey-fonts NO_DEFAULT_PATH

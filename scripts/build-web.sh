@@ -17,11 +17,14 @@ export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 command -v emcmake >/dev/null ||
   { echo "build-web: emscripten is missing (scripts/install-deps.sh installs it)" >&2; exit 1; }
 
-sources=$(scripts/fetch-debian-source.sh -d "$build/sources" libsdl2 adplug)
+# zlib for the screenshots' PNG files; its version carries an epoch.
+sources=$(scripts/fetch-debian-source.sh -d "$build/sources" libsdl2 adplug zlib=1:1.2.13.dfsg-1)
 sdl_source=$(sed -n 1p <<<"$sources")
 adplug_source=$(sed -n 2p <<<"$sources")
 
 deps=$(mkdir -p "$build/web-deps" && cd "$build/web-deps" && pwd)
+# Make cannot name files whose path holds the epoch's colon.
+ln -sfn "$(sed -n 3p <<<"$sources")" "$deps/zlib-source"
 sdl=$deps/sdl2
 if [[ ! -f $sdl/lib/libSDL2.a ]]; then
   echo "build-web: building SDL2 for emscripten (once; several minutes)" >&2
@@ -36,6 +39,7 @@ mkdir -p "$out"
 # The generators run under the machine's node (emcmake's default adds a flag newer ones refuse).
 emcmake cmake -S . -B "$build/web-cmake" -DCMAKE_BUILD_TYPE=Release \
   -DVORN_WEB_SDL2_PREFIX="$sdl" -DVORN_WEB_ADPLUG_SOURCE="$adplug_source" \
+  -DVORN_WEB_ZLIB_SOURCE="$deps/zlib-source" \
   -DVORN_WEB_OUT="$(cd "$out" && pwd)" -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v node)" >/dev/null
 cmake --build "$build/web-cmake" -j"$jobs" --target web_page
 echo "build-web: the page is in $out" >&2

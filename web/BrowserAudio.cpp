@@ -16,6 +16,7 @@ EM_JS(void, PageAudioEvent, (int kind, int divisor, int reg, int value, double a
     Module.vornAudio.event(kind, divisor, reg, value, performance.now() + aheadMs);
 });
 EM_JS(void, PageAudioVolume, (float volume), { Module.vornAudio.gain.gain.value = volume; });
+EM_JS(void, PageAudioPause, (bool paused), { Module.vornAudio.pause(paused); });
 EM_JS(double, PageAudioCount, (int which), {
     const a = Module.vornAudio;
     return a ? [a.stats.events, a.stats.late, a.stats.meanLatencyMs, a.stats.maxLatencyMs][which] : 0;
@@ -34,6 +35,14 @@ bool BrowserAudio::Open(std::string& reason) {
 
 void BrowserAudio::SetVolume(float volume) {
     if (open_) PageAudioVolume(volume);
+}
+
+void BrowserAudio::Pause() {
+    if (open_) PageAudioPause(true);
+}
+
+void BrowserAudio::Resume(Micros) {
+    if (open_) PageAudioPause(false);
 }
 
 void BrowserAudio::Emit(const SoundEvent& e) {

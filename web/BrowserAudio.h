@@ -23,6 +23,10 @@ public:
     void Emit(const SoundEvent& e) override;
     // 1 is full scale.
     void SetVolume(float volume);
+    // The PC paused: the audio context stops where it stands and goes on from there, so that
+    // what was due keeps its distance to what comes after.
+    void Pause();
+    void Resume(Micros paused);
     // The audio thread's account, as the page last heard it.
     host::AudioReport Report() const;
 

@@ -44,8 +44,8 @@
       tapped: tapping ? [] : null, stamped: tapping ? [] : null,
     };
     let node = null, pending = [], queued = false, offsetMs = null, retry = 0;
-    let lastEventAt = 0, idle = false;
-    const wake = () => { if (idle) { idle = false; ctx.resume(); } };
+    let lastEventAt = 0, idle = false, paused = false;
+    const wake = () => { if (idle && !paused) { idle = false; ctx.resume(); } };
 
     // Audio context time minus page time, where the audio thread is rendering. The page sees the
     // context's time only as the audio thread last handed it over, so the largest reading is the
@@ -100,9 +100,15 @@
       flush();
     }, (err) => console.error('Vorngame: no sound:', err));
 
-    const start = () => { idle = false; if (ctx.state !== 'running') ctx.resume(); };
+    const start = () => { idle = false; if (!paused && ctx.state !== 'running') ctx.resume(); };
+    // The PC paused: the context's time stands still with it.
+    audio.pause = (on) => {
+      paused = on;
+      if (on) ctx.suspend();
+      else if (!idle) ctx.resume();
+    };
     for (const type of ['keydown', 'pointerdown']) addEventListener(type, start, true);
-    const shown = () => { soundNote.hidden = ctx.state === 'running' || idle; flush(); };
+    const shown = () => { soundNote.hidden = ctx.state === 'running' || idle || paused; flush(); };
     ctx.addEventListener('statechange', shown);
     shown();
     return audio;

@@ -262,6 +262,10 @@ void HostBackend::TakeScreenshot(const Framebuffer& fb) {
 }
 
 void HostBackend::AwaitEvents(Micros most) {
+#if defined(__EMSCRIPTEN__)
+    web::YieldFor(most);
+    return;
+#endif
     if (events_) {
         pollfd ready{*events_, POLLIN, 0};
         timespec timeout{static_cast<time_t>(most / MicrosPerSecond),

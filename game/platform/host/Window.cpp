@@ -77,9 +77,9 @@ std::unique_ptr<Window> Window::Open(std::string& reason, std::optional<int> sca
     if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0)
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     int size = scale.value_or(StartScale());
-    SDL_Window* window = SDL_CreateWindow(
-        WindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, Framebuffer::Width * size,
-        Framebuffer::Height * size, WindowFlags);
+    SDL_Window* window =
+        SDL_CreateWindow(WindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         Framebuffer::Width * size, Framebuffer::Height * size, WindowFlags);
     if (!window || !SDL_GetWindowSurface(window)) {
         reason = SDL_GetError();
         if (window) SDL_DestroyWindow(window);
