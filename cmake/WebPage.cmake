@@ -21,7 +21,17 @@ set_target_properties(Vorngame PROPERTIES OUTPUT_NAME vorngame SUFFIX .js
 # functions by their JavaScript names; a response file keeps their "$" away from the shell.
 file(WRITE ${CMAKE_BINARY_DIR}/web-library-funcs.rsp
      "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=[$autoResumeAudioContext,$dynCall]\n")
+# ASYNCIFY instruments every function that may reach a wait, and so everything that makes an
+# indirect call; the C++ library's streams and locales, SDL's own functions, zlib and printf never
+# wait, and left alone they keep the wasm a fifth smaller. Linked for size: the page's thread
+# spends well under 1 % of a core in the program.
+file(WRITE ${CMAKE_BINARY_DIR}/web-asyncify.rsp "-sASYNCIFY_REMOVE=[\"*locale*\",\
+\"*std::__2::basic_string<*>::*\",\"*__fs::*\",\"*num_get*\",\"*num_put*\",\"*time_get*\",\
+\"*time_put*\",\"*money*\",\"*ctype*\",\"*codecvt*\",\"*numpunct*\",\"*basic_filebuf*\",\
+\"*basic_streambuf*\",\"*basic_ostream*\",\"*basic_istream*\",\"*basic_stringbuf*\",\
+\"*basic_ios*\",\"*streambuf_iterator*\",\"SDL_*\",\"deflate*\",\"*printf*\"]\n")
 target_link_options(Vorngame PRIVATE @${CMAKE_BINARY_DIR}/web-library-funcs.rsp
+  @${CMAKE_BINARY_DIR}/web-asyncify.rsp -Os
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
   -sEXIT_RUNTIME=1)
 

@@ -95,11 +95,10 @@ async function main() {
     await check('a key brings the cyan play screen and starts the sound', async () => {
       await page.keyboard.press('Enter');
       playStart = await page.evaluate(() => Module.vornAudio.ctx.currentTime);
-      const pic = await h.waitFor('the play screen', async () => {
-        const p = await picture();
-        return p.count(Colour.cyan, 0, 0, 639, StatusTop - 1) > 0.6 * 640 * StatusTop && p;
-      }, 5000);
-      assert.ok(pic.count(Colour.blue, 0, StatusTop, 639, 479) > 0.5 * 640 * (480 - StatusTop), 'the blue status bar');
+      const playing = (p) => p.count(Colour.cyan, 0, 0, 639, StatusTop - 1) > 0.6 * 640 * StatusTop &&
+        p.count(Colour.blue, 0, StatusTop, 639, 479) > 0.5 * 640 * (480 - StatusTop);
+      // Cyan above, the blue status bar below.
+      await h.waitFor('the play screen', async () => playing(await picture()), 5000);
       await h.waitFor('the sound to start', async () => !(await shown('#sound')), 3000);
     });
 
