@@ -13,6 +13,8 @@ if(NOT EXISTS ${VORN_WEB_ADPLUG_SOURCE}/src/nukedopl.c)
 endif()
 
 enable_language(C)
+# Optional native libraries are looked for in emscripten's sysroot, and not found there.
+find_package(PkgConfig QUIET)
 # The platform halts the program by unwinding to its entry point.
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
