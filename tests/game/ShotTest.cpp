@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/GameSession.h"
+#include "support/Picture.h"
 #include "support/SilentKeys.h"
 
 using namespace testing_support;
@@ -10,6 +11,40 @@ using namespace testing_support;
 namespace {
 
 bool ShotDone(const char* lasersText) { return LasersText == lasersText; }
+
+// A sound event as heard: a speaker tone of `hz`, or the speaker off (hz 0).
+struct Heard {
+    Word hz;
+    bool operator==(const Heard&) const = default;
+};
+void PrintTo(const Heard& h, std::ostream* os) { *os << (h.hz ? std::to_string(h.hz) : "off"); }
+
+std::vector<std::uint16_t> Divisors(const std::vector<Heard>& heard) {
+    std::vector<std::uint16_t> d;
+    for (const Heard& h : heard) d.push_back(h.hz ? DivisorOf(h.hz) : 0);
+    return d;
+}
+
+// Speaker events from `from` on, as divisors (0 for off), and their times.
+std::vector<std::uint16_t> EventsSince(const Simulation& sim, Micros from,
+                                       std::vector<Micros>* times = nullptr) {
+    std::vector<std::uint16_t> d;
+    for (const SoundEvent& e : sim.Sounds()) {
+        if (e.time < from || e.kind == SoundEvent::Kind::OplWrite) continue;
+        d.push_back(e.kind == SoundEvent::Kind::SpeakerTone ? e.divisor : 0);
+        if (times) times->push_back(e.time);
+    }
+    return d;
+}
+
+// The beam's tones (above 1000 Hz) heard from `from` on.
+int BeamTonesSince(const Simulation& sim, Micros from) {
+    int n = 0;
+    for (const SoundEvent& e : sim.Sounds())
+        n += e.time >= from && e.kind == SoundEvent::Kind::SpeakerTone &&
+             e.divisor < DivisorOf(1000);
+    return n;
+}
 
 // Fires the last laser and runs until GAME OVER has cleared the screen.
 void ToGameOver(GameSession& game) {
@@ -20,54 +55,127 @@ void ToGameOver(GameSession& game) {
 }
 
 TEST(Shot, AMissClimbsThirtyFiveRowsWithFallingTonesAndLeavesTheColumnCyan) {
+    const Picture bar = Drawn([] {
+        SetBkColor(3);
+        StatusBarPicture("29", "20");
+    });
     GameSession game(SpeakerPc());
     game.StartPlaying();
     Micros fired = game.sim.Now();
     game.FireOnce();
+    // As each row's tone starts, the column shows that row's dash with the rest of the one before
+    // below it, then colour 3 down to the cannon's top row; the columns beside it are untouched.
+    ASSERT_TRUE(game.RunUntil([&] { return BeamTonesSince(game.sim, fired) == 1; }));
+    fired = game.sim.Sounds().back().time;
+    const int c = CannonX;
+    for (int r = 34; r >= 1; --r) {
+        ASSERT_TRUE(game.RunUntil([&] { return BeamTonesSince(game.sim, fired) == 36 - r; }));
+        for (int y = 0; y <= 380; ++y)
+            for (int x = c + 32; x <= c + 38; ++x) {
+                const bool beam = x >= c + 33 && x <= c + 37;
+                const std::uint8_t v = game.Pixel(x, y);
+                if (!beam || y < 10 * r) {
+                    if (y < 380) ASSERT_NE(v, 4) << "row " << r << " at " << x << "," << y;
+                } else {
+                    ASSERT_EQ(v, y < 10 * r + 30 ? 4 : 3) << "row " << r << " at " << x << "," << y;
+                }
+            }
+    }
     ASSERT_TRUE(game.RunUntil([] { return ShotDone("29"); }));
     EXPECT_EQ(LasersLeft, 29);
     EXPECT_EQ(HelicoptersLeft, 20);
     for (int y = 0; y <= 380; ++y)
-        for (int x = CannonX + 33; x <= CannonX + 37; ++x)
-            ASSERT_EQ(game.Pixel(x, y), 3) << x << "," << y;
+        for (int x = c + 33; x <= c + 37; ++x) ASSERT_EQ(game.Pixel(x, y), 3) << x << "," << y;
+    game.sim.RunFor(Ms(50));  // the counter's text written
+    EXPECT_TRUE(SameIn(PictureOf(game.sim), bar, 0, 454, 639, 479));
 
-    std::vector<HeardTone> tones = SpeakerTones(game.sim.Sounds(), fired);
-    std::erase_if(tones,
-                  [](const HeardTone& t) { return t.divisor == DivisorOf(200); });  // the flight's
-    ASSERT_EQ(tones.size(), 35u);
+    // 35 tones of 125 ms, 1535 Hz falling to 1501 Hz, each switched off before the next.
+    std::vector<Micros> times;
+    std::vector<std::uint16_t> heard = EventsSince(game.sim, fired, &times);
+    std::vector<Heard> shot;
     for (int i = 0; i < 35; ++i) {
-        EXPECT_EQ(tones[i].divisor, DivisorOf(1535 - i)) << i;
-        EXPECT_EQ(tones[i].length, Ms(125)) << i;
+        shot.push_back({static_cast<Word>(1535 - i)});
+        shot.push_back({0});
     }
+    ASSERT_GE(heard.size(), shot.size());
+    heard.resize(shot.size());
+    EXPECT_EQ(heard, Divisors(shot));
+    for (int i = 0; i < 35; ++i) EXPECT_EQ(times[2 * i + 1] - times[2 * i], Ms(125)) << i;
 }
 
 TEST(Shot, AHitDownsTheHelicopterRepaintsThePlayAreaAndMovesItHome) {
+    const Picture after = Drawn([] {
+        SetBkColor(3);
+        SetFillStyle(SolidFill, 3);
+        Bar(0, 0, 639, 453);
+        StatusBarPicture("29", "19");
+    });
     GameSession game(SpeakerPc());
     game.StartPlaying();
     CannonX = 250;  // the beam's column 285 crosses the helicopter's body at (160, 100)
     game.FireAtHelicopter();
+    const Micros fired = game.sim.Now() + Ms(125) + 1;  // after the rotor's tone
     ASSERT_TRUE(game.RunUntil([] { return ShotDone("29"); }));
+    game.sim.RunFor(Ms(50));  // the counter's text written; the next frame is a pause away
     EXPECT_EQ(HelicoptersLeft, 19);
     EXPECT_EQ(HelicoptersText, "19");
     EXPECT_EQ(HeliX, 0);
     EXPECT_EQ(HeliY, 0);
-    EXPECT_EQ(game.Count(3, 0, 0, 639, 453), 640 * 454);
-    EXPECT_GT(game.Count(14, 405, 455, 639, 479), 50);  // the counter redrawn
+    EXPECT_TRUE(SameScreen(PictureOf(game.sim), after));
+
+    // The beam's rows down to the body's first tested row, 189, then the eleven passes of the
+    // explosion from 60 Hz down to 40 Hz, each tone switched off, and nothing more of the beam.
+    std::vector<Heard> shot;
+    for (int r = 35; r >= 19; --r) shot.insert(shot.end(), {{static_cast<Word>(1500 + r)}, {0}});
+    for (int step = 30; step >= 20; --step)
+        shot.insert(shot.end(), {{static_cast<Word>(2 * step)}, {0}});
+    EXPECT_EQ(EventsSince(game.sim, fired), Divisors(shot));
 }
+
+// The test pixel is the one just above the dash's tip in the cannon's middle column: a single
+// yellow pixel is a hit there, and nowhere beside it.
+struct Dot {
+    const char* name;
+    int dx, y;
+    bool hit;
+};
+void PrintTo(const Dot& d, std::ostream* os) { *os << d.name; }
+class YellowDot : public ::testing::TestWithParam<Dot> {};
+
+TEST_P(YellowDot, HitsOnlyWhereTheBeamTests) {
+    GameSession game;
+    game.StartPlaying();
+    CannonX = 500;  // far from the helicopter
+    game.sim.Pc().Screen().Set(CannonX + GetParam().dx, GetParam().y, 14);
+    game.FireOnce();
+    ASSERT_TRUE(game.RunUntil([] { return ShotDone("29"); }));
+    EXPECT_EQ(HelicoptersLeft, GetParam().hit ? 19 : 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(Beam, YellowDot,
+                         ::testing::Values(Dot{"FirstTestedRow", 35, 349, true},
+                                           Dot{"MiddleRow", 35, 199, true},
+                                           Dot{"LastTestedRow", 35, 9, true},
+                                           Dot{"OneColumnLeft", 34, 199, false},
+                                           Dot{"OneColumnRight", 36, 199, false},
+                                           Dot{"RowAboveTheTested", 35, 198, false},
+                                           Dot{"RowBelowTheTested", 35, 200, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Shot, TheLastLaserEndsInGameOverThenTheTitleAndAFreshWave) {
     GameSession game(SpeakerPc());
     ToGameOver(game);
     Micros over = game.sim.Now();
     ASSERT_TRUE(game.ToKeyWait());
-    EXPECT_GT(game.Count(10, 0, 220, 639, 300),
-              100);  // " * * * *  GAME OVER  * * * * " in light green
-    std::vector<HeardTone> tones = SpeakerTones(game.sim.Sounds(), over);
-    ASSERT_EQ(tones.size(), 2u);
-    EXPECT_EQ(tones[0].divisor, DivisorOf(100));
-    EXPECT_EQ(tones[0].length, Ms(8250));
-    EXPECT_EQ(tones[1].divisor, DivisorOf(50));
-    EXPECT_EQ(tones[1].length, Ms(7500));
+    EXPECT_TRUE(SameScreen(PictureOf(game.sim), Drawn([] {
+                               SetBkColor(0);
+                               Write({TriplexFont, 5, 10, 0, 220, " * * * *  GAME OVER  * * * * "});
+                           })));
+    std::vector<Micros> times;
+    EXPECT_EQ(EventsSince(game.sim, over, &times), Divisors({{100}, {0}, {50}, {0}}));
+    ASSERT_EQ(times.size(), 4u);
+    EXPECT_EQ(times[1] - times[0], Ms(8250));
+    EXPECT_EQ(times[3] - times[2], Ms(7500));
 
     game.sim.Tap(keys::Enter, game.sim.Now() + Ms(10));
     ASSERT_TRUE(game.RunUntil([] { return LastKey == '\r'; }));
@@ -75,8 +183,14 @@ TEST(Shot, TheLastLaserEndsInGameOverThenTheTitleAndAFreshWave) {
     EXPECT_EQ(LasersLeft, 30);
     EXPECT_EQ(HelicoptersLeft, 20);
     game.sim.Tap(keys::Enter, game.sim.Now() + Ms(10));
-    ASSERT_TRUE(game.RunUntil([] { return LasersText == "30"; }));
-    ASSERT_TRUE(game.RunUntil([] { return HelicoptersText == "20"; }));
+    ASSERT_TRUE(game.RunUntil([&] { return game.Count(14, 405, 455, 639, 479) > 0; }));
+    const Picture play = Drawn([] {
+        SetBkColor(3);
+        StatusBarPicture("30", "20");
+    });
+    EXPECT_TRUE(SameIn(PictureOf(game.sim), play, 0, 0, 639, 453));  // empty, on cyan
+    game.sim.RunFor(Ms(50));
+    EXPECT_TRUE(SameIn(PictureOf(game.sim), play, 0, 454, 639, 479));
 }
 
 TEST(Shot, AKeyTypedDuringTheGameOverTonesEndsItsWaitAtOnce) {
@@ -117,6 +231,11 @@ TEST(Shot, TheLastHelicopterLeadsToThePrizeGameAtTheNextTurn) {
     EXPECT_EQ(HelicoptersText, "0");
     ASSERT_TRUE(game.RunUntil([&] { return game.sim.Pc().Screen().BackgroundColour() == 1; }));
     Micros prize = game.sim.Now();
+    ASSERT_TRUE(game.UntilTone(1000));
+    EXPECT_TRUE(SameScreen(PictureOf(game.sim), Drawn([] {
+                               SetBkColor(1);
+                               Write({GothicFont, 7, 11, 0, 200, "THE PRIZE GAME !"});
+                           })));
     ASSERT_TRUE(game.RunUntil([] { return HelicoptersLeft == 25; }));
     Micros lasted = game.sim.Now() - prize;
     EXPECT_GE(lasted, Ms(65000));
@@ -132,6 +251,12 @@ TEST(Shot, TheLastHelicopterLeadsToThePrizeGameAtTheNextTurn) {
     EXPECT_EQ(tones[20].start - tones[19].start, Ms(3 * 1250));
     ASSERT_TRUE(game.RunUntil([] { return HelicoptersText == "25"; }));
     EXPECT_EQ(LasersText, "30");
+    game.sim.RunFor(Ms(50));
+    // The turn goes on at once: an empty play area on cyan over the new wave's counters.
+    EXPECT_TRUE(SameScreen(PictureOf(game.sim), Drawn([] {
+                               SetBkColor(3);
+                               StatusBarPicture("30", "25");
+                           })));
 }
 
 TEST(Esc, HeldAtATurnsStartEndsTheProgramWith0) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/GameSession.h"
+#include "support/Picture.h"
 #include "support/SilentKeys.h"
 
 using namespace testing_support;
@@ -10,27 +11,20 @@ using namespace testing_support;
 namespace {
 
 TEST(Title, ShowsItsThreeLinesOnBlackAndResetsTheCounters) {
+    // Magnification 20 of a stroked font comes out at its largest size, 10.
+    const Picture described = Drawn([] {
+        SetBkColor(0);
+        Write({DefaultFont, 2, 11, 170, 0, "Tessaquin presents"});
+        Write({TriplexFont, 8, 14, 0, 170, " THE VORNAKEL "});
+        Write({SmallFont, 10, 12, 80, 400, "CONTROLS: <-,->,SPACE"});
+    });
     GameSession game;
     game.Start();
     ASSERT_TRUE(game.ToKeyWait());
     EXPECT_EQ(game.sim.ConsoleText(), "");  // all nine registrations went through
-    EXPECT_EQ(game.sim.Pc().Screen().BackgroundColour(), 0);
     EXPECT_EQ(LasersLeft, 30);
     EXPECT_EQ(HelicoptersLeft, 20);
-    // Each line in its colour, where it was put, and nothing of that colour elsewhere.
-    struct Line {
-        std::uint8_t colour;
-        int x1, y1, x2, y2;
-    };
-    for (Line l :
-         {Line{11, 170, 0, 639, 15}, Line{14, 0, 170, 639, 399}, Line{12, 80, 400, 639, 479}}) {
-        int inside = game.Count(l.colour, l.x1, l.y1, l.x2, l.y2);
-        EXPECT_GT(inside, 100) << int(l.colour);
-        EXPECT_EQ(game.Count(l.colour, 0, 0, 639, 479), inside) << int(l.colour);
-    }
-    // "Tessaquin presents" in the 8x8 font doubled: 18 cells of 16 pixels from x 170.
-    EXPECT_GT(game.Count(11, 170, 0, 170 + 18 * 16 - 1, 15), 100);
-    EXPECT_EQ(game.Count(11, 170 + 18 * 16, 0, 639, 479), 0);
+    EXPECT_TRUE(SameScreen(PictureOf(game.sim), described));
 }
 
 TEST(Title, AKeyStartsPlayOnCyan) {
@@ -49,8 +43,10 @@ TEST(Title, PipeNeverEndsTheWaitButTheNextKeyDoes) {
     game.sim.TapShifted(keys::Backslash, t + Ms(100));
     game.sim.Tap(keys::Space, t + Ms(1000));
     ASSERT_TRUE(game.RunUntil([] { return LastKey == '|'; }));
+    EXPECT_FALSE(
+        game.RunUntil([&] { return game.sim.Pc().Screen().BackgroundColour() != 0; }, Ms(500)));
     EXPECT_TRUE(game.sim.Pc().WaitingForKey());
-    EXPECT_EQ(game.sim.Pc().Screen().BackgroundColour(), 0);
+    EXPECT_GT(game.Count(14, 0, 170, 639, 399), 100);  // the title still up
     ASSERT_TRUE(game.RunUntil([] { return LastKey == ' '; }));
     ASSERT_TRUE(game.RunUntil([&] { return game.sim.Pc().Screen().BackgroundColour() == 3; }));
 }
@@ -58,6 +54,7 @@ TEST(Title, PipeNeverEndsTheWaitButTheNextKeyDoes) {
 TEST(Title, KeysTypedWhileItIsDrawnAreThrownAway) {
     GameSession game;
     game.sim.Tap(keys::Space, Ms(1));
+    game.sim.Tap(keys::A, Ms(3));
     game.Start();
     ASSERT_TRUE(game.ToKeyWait());
     EXPECT_FALSE(
@@ -96,10 +93,12 @@ INSTANTIATE_TEST_SUITE_P(Keys, TitleSilentKey, ::testing::ValuesIn(SilentKeys),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A damaged linked driver or font is refused, reported by name, and ends the start-up.
+// With a second damaged block later in the order, the line still names the first.
 struct Refusal {
     const char* name;
     std::uint8_t* block;
     const char* line;
+    std::uint8_t* later = nullptr;
 };
 
 void PrintTo(const Refusal& c, std::ostream* os) { *os << c.name; }
@@ -109,13 +108,17 @@ class Registration : public ::testing::TestWithParam<Refusal> {};
 TEST_P(Registration, RefusedBlockPrintsItsNameAndMessageAndEndsWith1) {
     const Refusal& r = GetParam();
     // Damage one payload byte past the header, and mend it afterwards.
-    std::uint8_t& victim = r.block[graph::LinkedHeaderSize + 3];
     struct Mend {
         std::uint8_t& byte;
         std::uint8_t original;
         ~Mend() { byte = original; }
-    } mend{victim, victim};
+    };
+    std::uint8_t spare = 0;
+    std::uint8_t& victim = r.block[graph::LinkedHeaderSize + 3];
+    std::uint8_t& second = r.later ? r.later[graph::LinkedHeaderSize + 3] : spare;
+    Mend mend{victim, victim}, mendSecond{second, second};
     victim ^= 0x5A;
+    second ^= 0x5A;
 
     GameSession game;
     game.Start();
@@ -126,11 +129,14 @@ TEST_P(Registration, RefusedBlockPrintsItsNameAndMessageAndEndsWith1) {
 
 INSTANTIATE_TEST_SUITE_P(
     LinkedBlocks, Registration,
-    ::testing::Values(Refusal{"CGA", LinkedCGA, "CGA: Invalid device driver file ()\n"},
-                      Refusal{"EGAVGA", LinkedEGAVGA, "EGA/VGA: Invalid device driver file ()\n"},
-                      Refusal{"PC3270", LinkedPC3270, "PC 3270: Invalid device driver file ()\n"},
-                      Refusal{"GOTH", LinkedGOTH, "Gothic: Invalid font file ()\n"},
-                      Refusal{"TRIP", LinkedTRIP, "Triplex: Invalid font file ()\n"}),
+    ::testing::Values(
+        Refusal{"CGA", LinkedCGA, "CGA: Invalid device driver file ()\n"},
+        Refusal{"EGAVGA", LinkedEGAVGA, "EGA/VGA: Invalid device driver file ()\n"},
+        Refusal{"PC3270", LinkedPC3270, "PC 3270: Invalid device driver file ()\n"},
+        Refusal{"GOTH", LinkedGOTH, "Gothic: Invalid font file ()\n"},
+        Refusal{"TRIP", LinkedTRIP, "Triplex: Invalid font file ()\n"},
+        Refusal{"CGAThenEGAVGA", LinkedCGA, "CGA: Invalid device driver file ()\n", LinkedEGAVGA},
+        Refusal{"GOTHThenSANS", LinkedGOTH, "Gothic: Invalid font file ()\n", LinkedSANS}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StartUp, WithNoDisplayTheFirstDrawingEndsWithTheGuardLine) {

@@ -22,7 +22,8 @@ struct HeardTone {
     Micros start, length;
 };
 
-inline std::uint16_t DivisorOf(Word hz) { return static_cast<std::uint16_t>(PitFrequency / hz); }
+// The timer's divisor for a tone, from the PC's timer clock of 1193181 Hz.
+inline std::uint16_t DivisorOf(Word hz) { return static_cast<std::uint16_t>(1193181u / hz); }
 
 inline std::vector<HeardTone> SpeakerTones(const std::vector<SoundEvent>& events, Micros from = 0) {
     std::vector<HeardTone> tones;
