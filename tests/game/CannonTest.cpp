@@ -50,6 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Move{"LeftFrom70", 70, {keys::Left}, 65, false},
         Move{"LeftStopsAt0", 0, {keys::Left}, 0, false},
+        Move{"LeftFrom5To0", 5, {keys::Left}, 0, false},
         Move{"RightFrom570To575", 570, {keys::Right}, 575, false},
         Move{"RightStopsAt575", 575, {keys::Right}, 575, false},
         Move{"KeypadMovesToo", 70, {keys::Keypad6}, 75, false},
@@ -71,7 +72,10 @@ TEST(Cannon, HeldArrowMovesFiveATurnAndTheDrawingFollowsOneTurnLate) {
             PlayerTurn();
             positions.push_back(CannonX);
             // The light red barrel at column 35 of the image shows where the cannon was drawn.
-            drawnAtPrevious.push_back(GetPixel(before + 35, 385) == 12);
+            drawnAtPrevious.push_back(
+                GetPixel(before + 35, 385) == 12 && GetPixel(before + 35, 380) == 1 &&
+                GetPixel(before + 35, 449) == 12 && GetPixel(before + 35, 450) == 1 &&
+                GetPixel(before + 35, 451) != 1);
             Delay(50);
         }
         Halt(0);

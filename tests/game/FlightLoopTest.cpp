@@ -2,6 +2,7 @@
 // The helicopter's flight: positions, pacing, reseeding, and the sign function.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "support/GameSession.h"
@@ -65,6 +66,15 @@ void CheckSteps(const std::vector<StepView>& steps) {
     }
     EXPECT_EQ(steps.front().reseeds, 1u);
     EXPECT_EQ(steps.back().reseeds, 1u + arrivals);
+    // The targets reach over the whole of their ranges.
+    auto [minX, maxX] = std::minmax_element(steps.begin(), steps.end(),
+                                            [](auto& a, auto& b) { return a.targetX < b.targetX; });
+    auto [minY, maxY] = std::minmax_element(steps.begin(), steps.end(),
+                                            [](auto& a, auto& b) { return a.targetY < b.targetY; });
+    EXPECT_LT(minX->targetX, 10);
+    EXPECT_GE(maxX->targetX, 480);
+    EXPECT_LT(minY->targetY, 10);
+    EXPECT_GE(maxY->targetY, 210);
 }
 
 TEST(FlightLoop, PositionsMovesAndReseedsOverManySteps) {
@@ -135,6 +145,65 @@ TEST(FlightLoop, EachStepIsTwoHundredPauseUnitsWithoutDrawingCost) {
     std::vector<StepView> steps = FlyUnattended(SpeakerPc(NoDrawingCost()), 30);
     for (std::size_t i = 1; i < steps.size(); ++i)
         EXPECT_EQ(steps[i].at - steps[i - 1].at, Ms(200 * 25)) << i;
+}
+
+TEST(FlightLoop, TargetsAreDrawnAcrossThenDownFromTheGenerator) {
+    GameSession game;
+    game.StartPlaying();
+    struct Draw {
+        std::uint32_t seed;
+        Integer x, y;
+    };
+    std::vector<Draw> draws;
+    ASSERT_TRUE(game.UntilTone(190));
+    for (int step = 0; step < 8; ++step) {
+        const std::uint32_t seed = game.sim.Pc().RandSeed();
+        const std::uint32_t reseeds = game.sim.Pc().Reseeds();
+        ASSERT_TRUE(game.UntilTone(200));
+        if (game.sim.Pc().Reseeds() == reseeds) draws.push_back({seed, TargetX, TargetY});
+        ASSERT_TRUE(game.UntilTone(190));
+    }
+    ASSERT_GE(draws.size(), 4u);
+    Simulation sim(NoDrawingCost());
+    StartProgram(sim, [&] {
+        for (const Draw& d : draws) {
+            Machine::Current().RandSeed() = d.seed;
+            const Word x = Random(490);
+            EXPECT_EQ(d.x, x);
+            EXPECT_EQ(d.y, Random(220));
+        }
+        Halt(0);
+    });
+    sim.RunUntil(Ms(1000));
+    EXPECT_EQ(sim.ExitCode(), 0);
+}
+
+// One hop as seen and heard: the long rotor with a 200 Hz tone of 5 units, the short rotor 95
+// units later with one of 190 Hz, each tone switched off.
+TEST(FlightLoop, AHopShowsTheLongRotorWith200HzThenTheShortOneWith190Hz) {
+    GameSession game;
+    game.StartPlaying();
+    const Micros from = game.sim.Now();
+    ASSERT_TRUE(game.UntilTone(200));
+    EXPECT_EQ(game.Pixel(160 + 80, 100 + 55), 9);   // a long blade
+    EXPECT_EQ(game.Pixel(160 + 168, 100 + 55), 9);  // its tip
+    ASSERT_TRUE(game.UntilTone(190));
+    EXPECT_EQ(game.Pixel(160 + 80, 100 + 55), 3);   // painted over
+    EXPECT_EQ(game.Pixel(160 + 114, 100 + 55), 9);  // a short blade
+    ASSERT_TRUE(game.RunUntil(
+        [&] { return game.sim.Sounds().back().kind == SoundEvent::Kind::SpeakerOff; }));
+    std::vector<std::uint16_t> heard;
+    std::vector<Micros> at;
+    for (const SoundEvent& e : game.sim.Sounds()) {
+        if (e.time < from) continue;
+        heard.push_back(e.kind == SoundEvent::Kind::SpeakerTone ? e.divisor : 0);
+        at.push_back(e.time);
+    }
+    EXPECT_EQ(heard, (std::vector<std::uint16_t>{DivisorOf(200), 0, DivisorOf(190), 0}));
+    ASSERT_EQ(at.size(), 4u);
+    EXPECT_EQ(at[1] - at[0], Ms(125));
+    EXPECT_EQ(at[3] - at[2], Ms(125));
+    EXPECT_GE(at[2] - at[1], Ms(95 * 25));
 }
 
 TEST(FlightLoop, TheFirstFrameAppearsOnlyAfterTheFirstTurnAtTheStartPosition) {

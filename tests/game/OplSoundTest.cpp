@@ -193,6 +193,7 @@ TEST(SoundInit, FindsTheEmulatedChipAndNotTheEmptyBus) {
         SimOptions options = NoDrawingCost();
         options.machine.fmCard = chip;
         Simulation sim(options);
+        sim.RecordPorts();
         StartProgram(sim, [] {
             SoundInit();
             Halt(0);
@@ -200,6 +201,12 @@ TEST(SoundInit, FindsTheEmulatedChipAndNotTheEmptyBus) {
         sim.RunUntil(Ms(100));
         EXPECT_EQ(OplPresent, chip);
         EXPECT_TRUE(OplEnabled);
+        // Without a chip nothing follows the detection's six register writes.
+        if (!chip) {
+            int writes = 0;
+            for (const PortAccess& a : sim.PortLog()) writes += a.write;
+            EXPECT_EQ(writes, 6 * 2);
+        }
     }
 }
 

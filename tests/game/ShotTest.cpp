@@ -2,6 +2,10 @@
 // Laser shots: the beam, a miss, a hit, the last laser and the last helicopter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+
 #include "support/GameSession.h"
 #include "support/Picture.h"
 #include "support/SilentKeys.h"
@@ -132,6 +136,99 @@ TEST(Shot, AHitDownsTheHelicopterRepaintsThePlayAreaAndMovesItHome) {
     EXPECT_EQ(EventsSince(game.sim, fired), Divisors(shot));
 }
 
+// The explosion's star of size s around (x, y): the outline's corners in their order, from the
+// inner corner left of the centre round, as the star is described.
+struct Corner {
+    double x, y;
+};
+std::vector<Corner> Star(double x, double y, double s) {
+    const int k[16][2] = {{-2, -1}, {-1, -1}, {-1, -2}, {0, -1}, {1, -2}, {1, -1},
+                          {2, -1},  {1, 0},   {2, 1},   {1, 1},  {1, 2},  {0, 1},
+                          {-1, 2},  {-1, 1},  {-2, 1},  {-1, 0}};
+    std::vector<Corner> star;
+    for (const auto& c : k) star.push_back({x + c[0] * s, y + c[1] * s});
+    return star;
+}
+
+// How deep (x, y) lies inside the outline: its distance from the nearest edge, negative outside.
+double Depth(const std::vector<Corner>& outline, double x, double y) {
+    bool inside = false;
+    double nearest = 1e9;
+    for (std::size_t i = 0, j = outline.size() - 1; i < outline.size(); j = i++) {
+        const Corner a = outline[j], b = outline[i];
+        if ((a.y > y) != (b.y > y) && x < a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y))
+            inside = !inside;
+        const double dx = b.x - a.x, dy = b.y - a.y;
+        const double t =
+            std::clamp(((x - a.x) * dx + (y - a.y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+        nearest = std::min(nearest, std::hypot(x - a.x - t * dx, y - a.y - t * dy));
+    }
+    return inside ? nearest : -nearest;
+}
+
+// The colours of the three nested stars of sizes 6, 4 and 2 around (x, y), each taken from the
+// pixels that lie clearly inside it and outside the next: the outline's own pixels are the
+// library's. A region of two colours reads as -1.
+std::array<int, 3> StarColours(GameSession& game, int x, int y) {
+    const std::vector<Corner> stars[3] = {Star(x, y, 60), Star(x, y, 40), Star(x, y, 20)};
+    std::array<int, 3> colour = {0, 0, 0};
+    for (int py = y - 121; py <= y + 121; ++py)
+        for (int px = x - 121; px <= x + 121; ++px) {
+            double depth[3];
+            bool edge = false;
+            for (int i = 0; i < 3; ++i) {
+                depth[i] = Depth(stars[i], px, py);
+                edge = edge || std::fabs(depth[i]) < 0.75;
+            }
+            if (edge || depth[0] < 0) continue;
+            const int i = depth[2] > 0 ? 2 : depth[1] > 0 ? 1 : 0;
+            const int v = game.Pixel(px, py);
+            colour[i] = colour[i] == 0 || colour[i] == v ? v : -1;
+        }
+    return colour;
+}
+
+// The colours of the three stars' outlines, from the pixels that lie on them; -1 for an outline
+// of two colours. A random star's fill may stop at an older outline of its colour, its outline
+// may not.
+std::array<int, 3> OutlineColours(GameSession& game, int x, int y) {
+    const std::vector<Corner> stars[3] = {Star(x, y, 60), Star(x, y, 40), Star(x, y, 20)};
+    std::array<int, 3> colour = {0, 0, 0};
+    for (int py = y - 121; py <= y + 121; ++py)
+        for (int px = x - 121; px <= x + 121; ++px)
+            for (int i = 0; i < 3; ++i) {
+                if (std::fabs(Depth(stars[i], px, py)) > 0.01) continue;
+                const int v = game.Pixel(px, py);
+                colour[i] = colour[i] == 0 || colour[i] == v ? v : -1;
+            }
+    return colour;
+}
+
+bool LastToneIs(const Simulation& sim, Word hz) {
+    for (auto e = sim.Sounds().rbegin(); e != sim.Sounds().rend(); ++e)
+        if (e->kind == SoundEvent::Kind::SpeakerTone) return e->divisor == DivisorOf(hz);
+    return false;
+}
+
+TEST(Explosion, ThreeStarsThenElevenPassesOfRandomColoursOverTheHelicopter) {
+    GameSession game;
+    game.StartPlaying();
+    CannonX = 250;
+    game.FireAtHelicopter();
+    // The helicopter at (160, 100): the stars' centre is (265, 176).
+    ASSERT_TRUE(game.RunUntil([&] { return LastToneIs(game.sim, 60); }));
+    EXPECT_EQ((StarColours(game, 265, 176)), (std::array<int, 3>{4, 12, 14}));
+    EXPECT_EQ(HelicoptersLeft, 19);
+    for (int step = 29; step >= 20; --step) {
+        SCOPED_TRACE("the pass before the tone of step " + std::to_string(step));
+        ASSERT_TRUE(game.RunUntil([&] { return LastToneIs(game.sim, 2 * step); }));
+        for (int c : OutlineColours(game, 265, 176)) {
+            EXPECT_GE(c, 5);
+            EXPECT_LE(c, 14);
+        }
+    }
+}
+
 // The test pixel is the one just above the dash's tip in the cannon's middle column: a single
 // yellow pixel is a hit there, and nowhere beside it.
 struct Dot {
@@ -257,6 +354,19 @@ TEST(Shot, TheLastHelicopterLeadsToThePrizeGameAtTheNextTurn) {
                                SetBkColor(3);
                                StatusBarPicture("30", "25");
                            })));
+}
+
+TEST(Turn, TakesEveryKeyTypedSinceTheLastTurn) {
+    GameSession game;
+    game.StartPlaying();
+    ASSERT_TRUE(game.UntilTone(200));
+    const Micros t = game.sim.Now() + Ms(500);  // during the pause after turn 2
+    game.sim.Tap(keys::A, t, Ms(20));
+    game.sim.Tap(keys::L, t + Ms(100), Ms(20));
+    game.sim.Tap(keys::M, t + Ms(200), Ms(20));
+    ASSERT_TRUE(game.RunUntil([] { return LastKey == 'a' || LastKey == 'l' || LastKey == 'm'; }));
+    EXPECT_EQ(LastKey, 'm');
+    EXPECT_FALSE(game.sim.Pc().Bios().HasKey());
 }
 
 TEST(Esc, HeldAtATurnsStartEndsTheProgramWith0) {

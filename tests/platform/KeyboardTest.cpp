@@ -220,21 +220,25 @@ TEST_P(BiosKeys, TranslateThroughTheUsLayout) {
 
 INSTANTIATE_TEST_SUITE_P(
     Layout, BiosKeys,
-    ::testing::Values(BiosCase{"Letter", {0x1E, 0x9E}, {{'a', 0x1E}}},
-                      BiosCase{"ShiftedLetter", {0x2A, 0x1E, 0x9E, 0xAA}, {{'A', 0x1E}}},
-                      BiosCase{"PipeIsShiftBackslash", {0x2A, 0x2B, 0xAB, 0xAA}, {{'|', 0x2B}}},
-                      BiosCase{"Backslash", {0x2B, 0xAB}, {{'\\', 0x2B}}},
-                      BiosCase{"CursorArrowHasNoCharacter", {0xE0, 0x4B, 0xE0, 0xCB}, {{0, 0x4B}}},
-                      BiosCase{"KeypadArrowHasNoCharacter", {0x4D, 0xCD}, {{0, 0x4D}}},
-                      BiosCase{"SpaceAndEsc", {0x39, 0xB9, 0x01, 0x81}, {{' ', 0x39}, {27, 0x01}}},
-                      BiosCase{"FunctionKey", {0x3B, 0xBB}, {{0, 0x3B}}},
-                      BiosCase{"CtrlLetter", {0x1D, 0x2E, 0xAE, 0x9D}, {{3, 0x2E}}},
-                      BiosCase{"RepeatedMakeIsTypedAgain",
-                               {0x1E, 0x1E, 0x1E, 0x9E},
-                               {{'a', 0x1E}, {'a', 0x1E}, {'a', 0x1E}}},
-                      BiosCase{"ReleasedShiftNoLongerShifts", {0x2A, 0xAA, 0x1E}, {{'a', 0x1E}}},
-                      BiosCase{
-                          "FakeShiftOfCursorBlockIsIgnored", {0xE0, 0x2A, 0x1E}, {{'a', 0x1E}}}),
+    ::testing::Values(
+        BiosCase{"Letter", {0x1E, 0x9E}, {{'a', 0x1E}}},
+        BiosCase{"ShiftedLetter", {0x2A, 0x1E, 0x9E, 0xAA}, {{'A', 0x1E}}},
+        BiosCase{"PipeIsShiftBackslash", {0x2A, 0x2B, 0xAB, 0xAA}, {{'|', 0x2B}}},
+        BiosCase{"Backslash", {0x2B, 0xAB}, {{'\\', 0x2B}}},
+        BiosCase{"CursorArrowHasNoCharacter", {0xE0, 0x4B, 0xE0, 0xCB}, {{0, 0x4B}}},
+        BiosCase{"KeypadArrowHasNoCharacter", {0x4D, 0xCD}, {{0, 0x4D}}},
+        BiosCase{"SpaceAndEsc", {0x39, 0xB9, 0x01, 0x81}, {{' ', 0x39}, {27, 0x01}}},
+        BiosCase{"FunctionKey", {0x3B, 0xBB}, {{0, 0x3B}}},
+        BiosCase{"CtrlLetter", {0x1D, 0x2E, 0xAE, 0x9D}, {{3, 0x2E}}},
+        BiosCase{"AltLetterHasNoCharacter", {0x38, 0x1E, 0x9E, 0xB8}, {{0, 0x1E}}},
+        BiosCase{"LockKeysStoreNothing", {0x45, 0xC5, 0x46, 0xC6, 0x3A, 0xBA}, {}},
+        BiosCase{"PrintScreenStoresNothing", {0xE0, 0x2A, 0xE0, 0x37, 0xE0, 0xB7, 0xE0, 0xAA}, {}},
+        BiosCase{"StandardReadDropsF11AndF12", {0x57, 0xD7, 0x1E, 0x9E, 0x58, 0xD8}, {{'a', 0x1E}}},
+        BiosCase{"RepeatedMakeIsTypedAgain",
+                 {0x1E, 0x1E, 0x1E, 0x9E},
+                 {{'a', 0x1E}, {'a', 0x1E}, {'a', 0x1E}}},
+        BiosCase{"ReleasedShiftNoLongerShifts", {0x2A, 0xAA, 0x1E}, {{'a', 0x1E}}},
+        BiosCase{"FakeShiftOfCursorBlockIsIgnored", {0xE0, 0x2A, 0x1E}, {{'a', 0x1E}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BiosBuffer, HoldsFifteenKeysAndDropsTheRest) {
@@ -246,7 +250,7 @@ TEST(BiosBuffer, HoldsFifteenKeysAndDropsTheRest) {
         if (n == 0) firstScan = k->scan;
         ++n;
     }
-    EXPECT_EQ(n, BiosKeyboard::Capacity);
+    EXPECT_EQ(n, 15);            // sixteen slots, one always free
     EXPECT_EQ(firstScan, 0x10);  // the oldest keys stay, the newest are lost
 }
 
