@@ -164,6 +164,49 @@ void ExpectCutCorners(Integer x, Integer y) {
             }
 }
 
+// Each fill colour only inside the parts of the layout that carry it, and present there; boxes
+// in image coordinates, corners included.
+struct Box {
+    int x1, y1, x2, y2;
+    bool Holds(int x, int y) const { return x >= x1 && x <= x2 && y >= y1 && y <= y2; }
+};
+struct Area {
+    std::uint8_t colour;
+    std::vector<Box> boxes;
+};
+
+void ExpectColoursWithin(const std::string& image, Integer x, Integer y, int width, int height,
+                         const std::vector<Area>& areas) {
+    for (const Area& a : areas) {
+        int seen = 0, leaked = 0;
+        for (int iy = 0; iy < height; ++iy)
+            for (int ix = 0; ix < width; ++ix) {
+                if (GetPixel(x + ix, y + iy) != a.colour) continue;
+                ++seen;
+                bool inside = false;
+                for (const Box& b : a.boxes) inside = inside || b.Holds(ix, iy);
+                if (!inside && leaked++ == 0)
+                    ADD_FAILURE() << image << ": colour " << int(a.colour) << " leaked to " << ix
+                                  << "," << iy;
+            }
+        EXPECT_GT(seen, 0) << image << ": no colour " << int(a.colour);
+    }
+}
+
+const Box Body{104, 65, 144, 95}, Cockpit{132, 66, 143, 79}, Boom{53, 77, 103, 84},
+    Fin{54, 61, 69, 78}, Outlines{53, 52, 174, 100};
+const std::vector<Area> HeliAreasA = {
+    {14, {Body, Boom}}, {11, {Cockpit}}, {6, {Fin}}, {1, {Outlines}}, {9, {{74, 52, 174, 58}}}};
+const std::vector<Area> HeliAreasB = {
+    {14, {Body, Boom}}, {11, {Cockpit}},           {6, {Fin}},
+    {1, {Outlines}},    {9, {{104, 52, 144, 58}}}, {3, {{74, 50, 123, 60}, {125, 50, 174, 60}}}};
+const std::vector<Area> CannonAreas = {
+    {12, {{30, 0, 40, 20}, {10, 20, 60, 70}}},
+    {4, {{30, 30, 40, 40}}},
+    {15, {{25, 50, 45, 65}, {20, 30, 20, 30}, {50, 30, 50, 30}}},
+    {1, {{10, 0, 60, 70}}},
+};
+
 void ExpectPoints(const std::string& image, Integer x, Integer y, std::span<const Point> points) {
     for (const Point& p : points)
         EXPECT_EQ(GetPixel(x + p.x, y + p.y), p.colour)
@@ -171,7 +214,7 @@ void ExpectPoints(const std::string& image, Integer x, Integer y, std::span<cons
 }
 
 TEST(Scene, ImagesHoldTheirPartsWhereverTheyArePut) {
-    Simulation sim;
+    Simulation sim(NoDrawingCost());
     bool done = false;
     StartProgram(sim, [&] {
         SceneUp();
@@ -184,15 +227,18 @@ TEST(Scene, ImagesHoldTheirPartsWhereverTheyArePut) {
         ExpectPoints("HeliFrameA", 20, 30, HeliLongRotor);
         ExpectPoints("HeliFrameA", 20, 30, HeliEdges);
         ExpectPoints("HeliFrameA", 20, 30, HeliLongRotorEdges);
+        ExpectColoursWithin("HeliFrameA", 20, 30, 210, 153, HeliAreasA);
         PutImage(250, 200, HeliFrameB, NormalPut);
         ExpectPoints("HeliFrameB", 250, 200, HeliBoth);
         ExpectPoints("HeliFrameB", 250, 200, HeliShortRotor);
         ExpectPoints("HeliFrameB", 250, 200, HeliEdges);
         ExpectPoints("HeliFrameB", 250, 200, HeliShortRotorEdges);
+        ExpectColoursWithin("HeliFrameB", 250, 200, 210, 153, HeliAreasB);
         PutImage(500, 10, CannonImage, NormalPut);
         ExpectPoints("CannonImage", 500, 10, CannonPoints);
         for (const Profile& p : CannonProfiles) ExpectProfile(500, 10, p);
         ExpectCutCorners(500, 10);
+        ExpectColoursWithin("CannonImage", 500, 10, 71, 71, CannonAreas);
         // White: the two bars' insides, 4 by 14 pixels each, and the two rivets' centres.
         int white = 0;
         for (int y = 10; y <= 80; ++y)

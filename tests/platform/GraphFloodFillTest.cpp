@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The bounded flood fill: the explosion's star filled up to its own colour, areas that already
-// hold the fill colour, seeds that fill nothing, and the time a whole screen takes.
+// The bounded flood fill: an outline filled up to its own colour, areas that already hold the
+// fill colour, seeds that fill nothing, and the time a whole screen takes.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -13,56 +13,43 @@ using graph::DrawCost;
 using graphtest::Box;
 using graphtest::GraphTest;
 
-// The explosion's star: an outline of sixteen LineRel moves, filled from its centre and bounded
-// by its own colour, drawn over whatever lies there.
-void DrawStar(graph::GraphLibrary& g, Word colour, Integer x, Integer y, Integer size) {
-    const int s = 10 * size;
-    g.MoveTo(static_cast<Integer>(x - s), y);
+// A closed outline of relative lines with a notch in each side (a shape of this test's own),
+// filled from its centre and bounded by its own colour, drawn over whatever lies there.
+void DrawNotchedDiamond(graph::GraphLibrary& g, Word colour, Integer x, Integer y, int s) {
+    g.MoveTo(static_cast<Integer>(x - 2 * s), y);
     g.SetColor(colour);
-    const int moves[16][2] = {{-s, -s}, {s, 0},  {0, -s}, {s, s},  {s, -s}, {0, s},
-                              {s, 0},   {-s, s}, {s, s},  {-s, 0}, {0, s},  {-s, -s},
-                              {-s, s},  {0, -s}, {-s, 0}, {s, -s}};
+    const int moves[8][2] = {{s, -s}, {s, -s / 2}, {s, s / 2},   {s, s},
+                             {-s, s}, {-s, s / 2}, {-s, -s / 2}, {-s, -s}};
     for (const auto& m : moves) g.LineRel(static_cast<Integer>(m[0]), static_cast<Integer>(m[1]));
     g.SetFillStyle(SolidFill, colour);
     g.FloodFill(x, y, colour);
 }
 
-TEST_F(GraphTest, StarsFillUpToTheirOwnColour) {
+TEST_F(GraphTest, OutlinesFillUpToTheirOwnColourOverWhatLiesUnder) {
     Open();
     const Integer x = 265, y = 176;
-    for (Integer size : {6, 4, 2}) {
-        SCOPED_TRACE(testing::Message() << "star of size " << size);
-        const int s = 10 * size;
+    for (int s : {60, 40, 20}) {
+        SCOPED_TRACE(testing::Message() << "shape of size " << s);
         g.ClearViewPort();
-        // Something underneath, as the helicopter lies under the real explosion.
+        // Something underneath, in another colour, reaching out of the shape.
         g.SetColor(1);
         g.Circle(x, y, 15);
         g.Line(x - 200, y, x + 200, y);
-        DrawStar(g, 4, x, y, size);
-        // Inside: the centre, the inner square near a corner, a sideways tip, an upward tip.
+        DrawNotchedDiamond(g, 4, x, y, s);
+        // Inside: the centre, near the top and bottom points, near the left and right points.
         for (auto [px, py] : {std::pair{x, y},
-                              {x - s + 2, y - s + 2},
-                              {x + s + 1, y + s - 1},
-                              {x - s + 1, y - 2 * s + 3}})
+                              {x, y - 3 * s / 2 + 3},
+                              {x, y + 3 * s / 2 - 3},
+                              {x - 2 * s + 4, y},
+                              {x + 2 * s - 4, y}})
             EXPECT_EQ(screen.Get(px, py), 4) << px << ", " << py;
-        // Outside: between two tips on each side.
-        for (auto [px, py] :
-             {std::pair{x, y - s - s / 2}, {x + s + s / 2, y}, {x - s - 2, y}, {x, y + 2 * s}})
+        // Outside: the notches' corners.
+        for (auto [px, py] : {std::pair{x - 2 * s, y - s}, {x + 2 * s, y + s}})
             EXPECT_NE(screen.Get(px, py), 4) << px << ", " << py;
-        EXPECT_EQ(CountDrawnOutside({x - 2 * s, y - 2 * s, x + 2 * s, y + 2 * s}),
+        EXPECT_EQ(CountDrawnOutside({x - 2 * s, y - 3 * s / 2, x + 2 * s, y + 3 * s / 2}),
                   2 * (200 - 2 * s))
-            << "only the line reaches beyond the star";
+            << "only the line reaches beyond the shape";
     }
-
-    // The blast: each smaller star over the last.
-    g.ClearViewPort();
-    DrawStar(g, 4, x, y, 6);
-    DrawStar(g, 12, x, y, 4);
-    DrawStar(g, 14, x, y, 2);
-    EXPECT_EQ(screen.Get(x, y), 14);
-    EXPECT_EQ(screen.Get(x + 30, y), 12);
-    EXPECT_EQ(screen.Get(x + 50, y), 4);
-    EXPECT_EQ(screen.Get(x + 100, y - 55), 4);
 }
 
 TEST_F(GraphTest, AreaAlreadyInTheFillColourIsFilledOnce) {
