@@ -148,7 +148,7 @@ TEST(FlightLoop, EachStepIsTwoHundredPauseUnitsWithoutDrawingCost) {
 }
 
 TEST(FlightLoop, TargetsAreDrawnAcrossThenDownFromTheGenerator) {
-    GameSession game;
+    GameSession game(SpeakerPc());
     game.StartPlaying();
     struct Draw {
         std::uint32_t seed;
@@ -181,7 +181,7 @@ TEST(FlightLoop, TargetsAreDrawnAcrossThenDownFromTheGenerator) {
 // One hop as seen and heard: the long rotor with a 200 Hz tone of 5 units, the short rotor 95
 // units later with one of 190 Hz, each tone switched off.
 TEST(FlightLoop, AHopShowsTheLongRotorWith200HzThenTheShortOneWith190Hz) {
-    GameSession game;
+    GameSession game(SpeakerPc());
     game.StartPlaying();
     const Micros from = game.sim.Now();
     ASSERT_TRUE(game.UntilTone(200));

@@ -26,7 +26,7 @@ class GameText : public ::testing::TestWithParam<TextPlace> {};
 
 TEST_P(GameText, KeepsToItsPlaceAndReads) {
     const TextPlace& t = GetParam();
-    Simulation sim(NoDrawingCost());
+    Simulation sim(SpeakerPc(NoDrawingCost()));
     StartProgram(sim, [&] {
         GraphicsUp();
         LasersLeft = 30;

@@ -211,7 +211,7 @@ bool LastToneIs(const Simulation& sim, Word hz) {
 }
 
 TEST(Explosion, ThreeStarsThenElevenPassesOfRandomColoursOverTheHelicopter) {
-    GameSession game;
+    GameSession game(SpeakerPc());
     game.StartPlaying();
     CannonX = 250;
     game.FireAtHelicopter();
@@ -357,7 +357,7 @@ TEST(Shot, TheLastHelicopterLeadsToThePrizeGameAtTheNextTurn) {
 }
 
 TEST(Turn, TakesEveryKeyTypedSinceTheLastTurn) {
-    GameSession game;
+    GameSession game(SpeakerPc());
     game.StartPlaying();
     ASSERT_TRUE(game.UntilTone(200));
     const Micros t = game.sim.Now() + Ms(500);  // during the pause after turn 2
