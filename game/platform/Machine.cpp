@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "Machine.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "System.h"
@@ -37,13 +38,42 @@ Machine::Machine(Backend& backend, SoundSink& sound, ConsoleOut& console, Machin
       graph_(std::make_unique<graph::GraphLibrary>(screen_, *graphServices_)),
       heapFree_(options.heapBytes) {
     if (options.fmCard) fmCard_.emplace(scheduler_, ports_, sound_);
-    keyboard_.OnByte([this](std::uint8_t b) {
-        if (keyWatcher_) keyWatcher_(Now(), b);
-        bios_.OnByte(b);
-    });
+    keyboard_.OnByte([this](std::uint8_t b) { KeyByte(b); });
 }
 
 Machine::~Machine() = default;
+
+void Machine::KeyByte(std::uint8_t byte) {
+    if (keyWatcher_) keyWatcher_(Now(), byte);
+    bios_.OnByte(byte);
+}
+
+void Machine::When(Micros at, std::function<void()> change) {
+    scheduler_.At(std::max(at, Now()), std::move(change));
+}
+
+void Machine::PressKey(PcKey key, Micros at) {
+    When(at, [this, key] { keyboard_.Press(key); });
+}
+void Machine::ReleaseKey(PcKey key, Micros at) {
+    When(at, [this, key] { keyboard_.Release(key); });
+}
+void Machine::ReleaseAllKeys(Micros at) {
+    When(at, [this] { keyboard_.ReleaseAll(); });
+}
+void Machine::ArriveKeyByte(std::uint8_t byte, Micros at, std::function<void()> then) {
+    When(at, [this, byte, then = std::move(then)] {
+        keyboard_.Arrive(byte);
+        if (then) then();
+    });
+}
+
+void Machine::HaltAt(Micros at, int code, std::function<void()> first) {
+    When(at, [code, first = std::move(first)] {
+        if (first) first();
+        throw ProgramHalt{code};
+    });
+}
 
 void Machine::WaitUntil(Micros deadline) {
     while (Now() < deadline) backend_.WaitUntil(*this, deadline);

@@ -46,11 +46,10 @@ public:
     Machine(const Machine&) = delete;
     Machine& operator=(const Machine&) = delete;
 
-    Scheduler& Events() { return scheduler_; }
     Micros Now() const { return scheduler_.Now(); }
     Framebuffer& Screen() { return screen_; }
     PortBus& Ports() { return ports_; }
-    Keyboard& Keys() { return keyboard_; }
+    const Keyboard& Keys() const { return keyboard_; }
     BiosKeyboard& Bios() { return bios_; }
     Speaker& PcSpeaker() { return speaker_; }
     graph::GraphLibrary& Graph() { return *graph_; }
@@ -60,6 +59,21 @@ public:
     // Called with every keyboard byte when it reaches port 0x60, at its machine time.
     using KeyByteWatcher = std::function<void(Micros, std::uint8_t)>;
     void WatchKeyBytes(KeyByteWatcher watcher) { keyWatcher_ = std::move(watcher); }
+
+    // The one way in for keys and time, whatever drives the machine. Each key change is stamped
+    // with the machine time it happens at (a stamp in the past means the present), and happens
+    // when time reaches it.
+    void PressKey(PcKey key, Micros at);
+    void ReleaseKey(PcKey key, Micros at);
+    void ReleaseAllKeys(Micros at);
+    // A byte that reaches the keyboard controller by itself at `at` (a recording's); `then`
+    // runs right after it arrived.
+    void ArriveKeyByte(std::uint8_t byte, Micros at, std::function<void()> then = {});
+    // Ends the program with `code` when time reaches `at` (a replay's recorded end); `first`
+    // runs just before.
+    void HaltAt(Micros at, int code, std::function<void()> first = {});
+    // The backend lets time pass up to t; every device's events due on the way run at their times.
+    void AdvanceTo(Micros t) { scheduler_.AdvanceTo(t); }
 
     // Time passes: the backend waits (host) or jumps (simulation) until `deadline`.
     void WaitUntil(Micros deadline);
@@ -86,6 +100,9 @@ public:
 
 private:
     friend class MachineScope;
+    void When(Micros at, std::function<void()> change);
+    // Every byte the keyboard controller latches at port 0x60 comes here first.
+    void KeyByte(std::uint8_t byte);
     class GraphServices;
 
     Backend& backend_;

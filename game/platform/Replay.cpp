@@ -16,10 +16,7 @@ ReplayFeed::ReplayFeed(Machine& m, const Recording& r) : machine_(m), cursor_(r.
 void ReplayFeed::ScheduleNext() {
     auto next = cursor_.Next();
     if (!next) return;
-    machine_.Events().At(next->at, [this, byte = next->byte] {
-        machine_.Keys().Arrive(byte);
-        ScheduleNext();
-    });
+    machine_.ArriveKeyByte(next->byte, next->at, [this] { ScheduleNext(); });
 }
 
 Recorder::Recorder(Machine& m, std::string program) : machine_(m) {

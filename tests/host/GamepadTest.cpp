@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "Keyboard.h"
 #include "host/Gamepads.h"
+#include "sim/Simulation.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ protected:
     void SetUp() override {
         SDL_SetHint(SDL_HINT_JOYSTICK_HIDAPI, "0");  // the virtual one alone matters here
         ASSERT_TRUE(pads_.Start()) << SDL_GetError();
-        keys_.OnByte([this](std::uint8_t b) { bytes_.push_back(b); });
+        pc_.WatchKeyBytes([this](Micros, std::uint8_t b) { bytes_.push_back(b); });
     }
     void TearDown() override {
         while (!plugged_.empty()) Unplug();
@@ -61,14 +61,13 @@ protected:
         SDL_PumpEvents();
         SDL_Event e;
         while (SDL_PollEvent(&e))
-            if (host::Gamepads::IsGamepadEvent(e)) pads_.Handle(e, keys_);
-        clock_.AdvanceTo(clock_.Now() + 10 * Ms);
+            if (host::Gamepads::IsGamepadEvent(e)) pads_.Handle(e, pc_, pc_.Now());
+        pc_.AdvanceTo(pc_.Now() + 10 * Ms);
     }
     std::vector<std::uint8_t> Sent() { return std::exchange(bytes_, {}); }
 
-    Scheduler clock_;
-    PortBus ports_;
-    Keyboard keys_{clock_, ports_};
+    Simulation sim_;  // a PC not running a program
+    Machine& pc_ = sim_.Pc();
     host::Gamepads pads_;
     std::vector<SDL_Joystick*> plugged_;
     std::vector<std::uint8_t> bytes_;
@@ -124,8 +123,8 @@ TEST_F(Gamepad, PluggedInWhilePlayingAndUnpluggedWithKeysHeldLetsGo) {
     EXPECT_EQ(Sent(), (Bytes{0x39, 0xE0, 0x4B}));
     Unplug();
     EXPECT_FALSE(pads_.Any());
-    EXPECT_FALSE(keys_.IsDown(keys::Space));
-    EXPECT_FALSE(keys_.IsDown(keys::Left));
+    EXPECT_FALSE(pc_.Keys().IsDown(keys::Space));
+    EXPECT_FALSE(pc_.Keys().IsDown(keys::Left));
     Bytes released = Sent();
     EXPECT_EQ(released.size(), 3u);  // 0xB9 and E0 CB, in either order
     // And once more: a second controller is as good as the first.

@@ -5,36 +5,29 @@
 #include <string>
 #include <vector>
 
-#include "BiosKeyboard.h"
-#include "Keyboard.h"
 #include "host/KeyInput.h"
+#include "sim/Simulation.h"
 
-using host::HandleKeyEvent;
 using host::KeyOutcome;
 
 namespace {
 
 constexpr Micros Ms = MicrosPerMilli;
 
-// A keyboard with its controller and BIOS handler, fed with SDL events at given times.
+// A PC (not running a program) fed with SDL events at given times, as the host feeds it.
 struct PcKeyboard {
-    Scheduler clock;
-    PortBus ports;
-    Keyboard keys{clock, ports};
-    BiosKeyboard bios;
+    Simulation sim;
+    Machine& pc = sim.Pc();
     std::vector<std::uint8_t> bytes;
 
     PcKeyboard() {
-        keys.OnByte([this](std::uint8_t b) {
-            bytes.push_back(b);
-            bios.OnByte(b);
-        });
+        pc.WatchKeyBytes([this](Micros, std::uint8_t b) { bytes.push_back(b); });
     }
     KeyOutcome At(Micros t, const SDL_Event& e) {
-        clock.AdvanceTo(t);
-        return HandleKeyEvent(e, keys);
+        pc.AdvanceTo(t);
+        return host::FeedKeyEvent(e, pc, t);
     }
-    void Settle() { clock.AdvanceTo(clock.Now() + 10 * Ms); }
+    void Settle() { pc.AdvanceTo(pc.Now() + 10 * Ms); }
 };
 
 SDL_Event Key(SDL_Scancode position, bool down, bool repeat = false, Uint16 mod = KMOD_NONE) {
@@ -67,8 +60,8 @@ class KeyTap : public ::testing::TestWithParam<TapCase> {};
 TEST_P(KeyTap, SendsSetOneMakeThenBreakCodes) {
     const TapCase& c = GetParam();
     PcKeyboard pc;
-    EXPECT_EQ(pc.At(0, Key(c.position, true)), KeyOutcome::Delivered);
-    EXPECT_EQ(pc.At(50 * Ms, Key(c.position, false)), KeyOutcome::Delivered);
+    EXPECT_EQ(pc.At(0, Key(c.position, true)), KeyOutcome::ForThePc);
+    EXPECT_EQ(pc.At(50 * Ms, Key(c.position, false)), KeyOutcome::ForThePc);
     pc.Settle();
     EXPECT_EQ(pc.bytes, c.bytes);
 }
@@ -114,7 +107,7 @@ TEST(KeyCharacters, BarIsShiftBackslashAndArrowsHaveNone) {
     pc.At(60 * Ms, Key(SDL_SCANCODE_RIGHT, true));
     pc.Settle();
     std::vector<std::pair<int, int>> typed;
-    while (auto k = pc.bios.Take()) typed.emplace_back(k->character, k->scan);
+    while (auto k = pc.pc.Bios().Take()) typed.emplace_back(k->character, k->scan);
     EXPECT_EQ(typed, (std::vector<std::pair<int, int>>{{'|', 0x2B}, {'\\', 0x2B}, {0, 0x4D}}));
 }
 
@@ -128,7 +121,7 @@ TEST(KeyCombinations, CtrlPauseIsCtrlBreakAndPauseAloneIsTheHosts) {
     pc.At(50 * Ms, Key(SDL_SCANCODE_LCTRL, false));
     pc.Settle();
     EXPECT_EQ(pc.bytes, (std::vector<std::uint8_t>{0x1D, 0xE0, 0x46, 0xE0, 0xC6, 0x9D}));
-    EXPECT_TRUE(pc.bios.TakeBreak());
+    EXPECT_TRUE(pc.pc.Bios().TakeBreak());
 }
 
 TEST(KeyCombinations, AltEnterIsTheHostsAndNeverReachesThePc) {
@@ -155,14 +148,14 @@ TEST(KeyFocus, LosingTheFocusReleasesEveryHeldKey) {
     PcKeyboard pc;
     pc.At(0, Key(SDL_SCANCODE_RIGHT, true));
     pc.At(10 * Ms, Key(SDL_SCANCODE_SPACE, true));
-    EXPECT_EQ(pc.At(20 * Ms, FocusLost()), KeyOutcome::Delivered);
+    EXPECT_EQ(pc.At(20 * Ms, FocusLost()), KeyOutcome::ForThePc);
     // The releases that the other window got come to nothing.
     EXPECT_EQ(pc.At(30 * Ms, Key(SDL_SCANCODE_RIGHT, false)), KeyOutcome::None);
-    pc.clock.AdvanceTo(2000 * Ms);
-    EXPECT_FALSE(pc.keys.IsDown(keys::Right));
-    EXPECT_FALSE(pc.keys.IsDown(keys::Space));
+    pc.pc.AdvanceTo(2000 * Ms);
+    EXPECT_FALSE(pc.pc.Keys().IsDown(keys::Right));
+    EXPECT_FALSE(pc.pc.Keys().IsDown(keys::Space));
     EXPECT_EQ(pc.bytes, (std::vector<std::uint8_t>{0xE0, 0x4D, 0x39, 0xB9, 0xE0, 0xCD}));
-    EXPECT_EQ(pc.keys.DataPort(), 0xCD);
+    EXPECT_EQ(pc.pc.Keys().DataPort(), 0xCD);
 }
 
 }  // namespace

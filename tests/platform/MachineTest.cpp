@@ -19,8 +19,8 @@ TEST(Machine, ThePlayersPcHasItsFmCardAndAPcWithoutOneReadsTheEmptyBus) {
         Simulation sim(c.options);
         PortBus& ports = sim.Pc().Ports();
         EXPECT_EQ(ports.In(0x388), c.fmStatus) << c.name;
-        sim.Pc().Keys().Press(keys::Esc);
-        sim.Pc().Events().AdvanceTo(Ms(5));
+        sim.Pc().PressKey(keys::Esc, 0);
+        sim.Pc().AdvanceTo(Ms(5));
         EXPECT_EQ(ports.In(0x60), keys::Esc.make) << c.name;  // the keyboard controller
     }
 }

@@ -48,25 +48,31 @@ bool Gamepads::IsGamepadEvent(const SDL_Event& e) {
     return e.type >= SDL_CONTROLLERAXISMOTION && e.type <= SDL_CONTROLLERDEVICEREMAPPED;
 }
 
-bool Gamepads::Set(Keyboard& keyboard, Held& held, int key, std::uint8_t control, bool down) {
+bool Gamepads::Set(Machine& m, Micros at, Held& held, int key, std::uint8_t control, bool down) {
     std::uint8_t before = held[key];
     held[key] = down ? before | control : before & ~control;
     if ((before != 0) == (held[key] != 0)) return false;
     if (held[key])
-        keyboard.Press(Keys[key]);
-    else if (keyboard.IsDown(Keys[key]))
-        keyboard.Release(Keys[key]);
+        m.PressKey(Keys[key], at);
+    else if (m.Keys().IsDown(Keys[key]))
+        m.ReleaseKey(Keys[key], at);
     return true;
 }
 
-bool Gamepads::ReleaseAll(Keyboard& keyboard, Held& held) {
+bool Gamepads::ReleaseAll(Machine& m, Micros at, Held& held) {
     bool changed = false;
     for (int key = 0; key < static_cast<int>(held.size()); ++key)
-        changed |= Set(keyboard, held, key, 0xFF, false);
+        changed |= Set(m, at, held, key, 0xFF, false);
     return changed;
 }
 
-bool Gamepads::Handle(const SDL_Event& e, Keyboard& keyboard) {
+bool Gamepads::Handle(const SDL_Event& e, Machine& m, Micros at) {
+    bool changed = Change(e, m, at);
+    m.AdvanceTo(at);  // the keys change now, at their stamp
+    return changed;
+}
+
+bool Gamepads::Change(const SDL_Event& e, Machine& m, Micros at) {
     switch (e.type) {
         case SDL_CONTROLLERDEVICEADDED:
             // The index of a device now there; joysticks that are no game controller stay out.
@@ -81,7 +87,7 @@ bool Gamepads::Handle(const SDL_Event& e, Keyboard& keyboard) {
         case SDL_CONTROLLERDEVICEREMOVED: {
             auto pad = pads_.find(e.cdevice.which);
             if (pad == pads_.end()) return false;
-            bool changed = ReleaseAll(keyboard, pad->second.held);
+            bool changed = ReleaseAll(m, at, pad->second.held);
             SDL_GameControllerClose(pad->second.controller);
             pads_.erase(pad);
             return changed;
@@ -92,7 +98,7 @@ bool Gamepads::Handle(const SDL_Event& e, Keyboard& keyboard) {
             if (pad == pads_.end()) return false;
             for (const ButtonKey& b : Buttons)
                 if (b.button == e.cbutton.button)
-                    return Set(keyboard, pad->second.held, b.key, b.control,
+                    return Set(m, at, pad->second.held, b.key, b.control,
                                e.type == SDL_CONTROLLERBUTTONDOWN);
             return false;
         }
@@ -112,7 +118,7 @@ bool Gamepads::Handle(const SDL_Event& e, Keyboard& keyboard) {
             auto lean = [&](int key, bool toward) {
                 bool down = (held[key] & Stick) ? toward && std::abs(v) > StickReleased
                                                 : toward && std::abs(v) > StickPressed;
-                return Set(keyboard, held, key, Stick, down);
+                return Set(m, at, held, key, Stick, down);
             };
             bool changed = lean(low, v < 0);
             changed |= lean(high, v > 0);

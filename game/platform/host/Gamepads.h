@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <map>
 
-#include "Keyboard.h"
+#include "Machine.h"
 
 namespace host {
 
@@ -31,8 +31,9 @@ public:
 
     // Starts SDL's game controller support; the controllers already there arrive as events.
     bool Start();
-    // A controller event: true when keys went down or up.
-    bool Handle(const SDL_Event& e, Keyboard& keyboard);
+    // A controller event seen at machine time `at`, which the machine has reached: true when
+    // keys went down or up.
+    bool Handle(const SDL_Event& e, Machine& m, Micros at);
     bool Any() const { return !pads_.empty(); }
     static bool IsGamepadEvent(const SDL_Event& e);
 
@@ -43,8 +44,9 @@ private:
         SDL_GameController* controller;
         Held held{};
     };
-    bool Set(Keyboard& keyboard, Held& held, int key, std::uint8_t control, bool down);
-    bool ReleaseAll(Keyboard& keyboard, Held& held);
+    bool Change(const SDL_Event& e, Machine& m, Micros at);
+    bool Set(Machine& m, Micros at, Held& held, int key, std::uint8_t control, bool down);
+    bool ReleaseAll(Machine& m, Micros at, Held& held);
 
     bool started_ = false;
     std::map<SDL_JoystickID, Pad> pads_;

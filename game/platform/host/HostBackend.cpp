@@ -49,7 +49,7 @@ bool HostBackend::DetectVga() {
 void HostBackend::WaitUntil(Machine& m, Micros deadline) {
     map_.Follow(m.Now(), clock_.Now());
     if (Serve(m, map_.RealOf(deadline), deadline)) return;
-    m.Events().AdvanceTo(deadline);
+    m.AdvanceTo(deadline);
 }
 
 void HostBackend::Drawn(Machine& m) {
@@ -166,10 +166,10 @@ bool HostBackend::Handle(Machine& m, const SDL_Event& e, Micros latest) {
     // Input: at the machine time of now, but never before the machine's present nor after the
     // wait's deadline.
     Micros at = std::clamp(map_.MachineOf(clock_.Now()), m.Now(), std::max(latest, m.Now()));
-    m.Events().AdvanceTo(at);
-    if (Gamepads::IsGamepadEvent(e)) return gamepads_.Handle(e, m.Keys());
-    switch (HandleKeyEvent(e, m.Keys())) {
-        case KeyOutcome::Delivered:
+    m.AdvanceTo(at);
+    if (Gamepads::IsGamepadEvent(e)) return gamepads_.Handle(e, m, at);
+    switch (FeedKeyEvent(e, m, at)) {
+        case KeyOutcome::ForThePc:
             return true;
         case KeyOutcome::ToggleFullscreen:
             window_->ToggleFullscreen();
@@ -245,9 +245,9 @@ void HostBackend::Paused(Machine& m) {
     window_->SetPaused(false);
     for (const SDL_Event& e : releases)
         if (Gamepads::IsGamepadEvent(e))
-            gamepads_.Handle(e, m.Keys());
+            gamepads_.Handle(e, m, m.Now());
         else
-            HandleKeyEvent(e, m.Keys());
+            FeedKeyEvent(e, m, m.Now());
 }
 
 void HostBackend::TakeScreenshot(const Framebuffer& fb) {

@@ -75,10 +75,8 @@ int HostPc::Run(ProgramEntry program) {
         feed.emplace(machine, *replay_);
         // Where the player's PC ended the game, the replay ends too.
         if (replay_->end.how == EndKind::Host)
-            machine.Events().At(replay_->end.time, [&replayDone, code = replay_->end.code] {
-                replayDone = true;
-                throw ProgramHalt{code};
-            });
+            machine.HaltAt(replay_->end.time, replay_->end.code,
+                           [&replayDone] { replayDone = true; });
     }
     backend_.Attach(machine);
     map_.Anchor(machine.Now(), clock_.Now());

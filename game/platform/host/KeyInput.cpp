@@ -10,63 +10,79 @@ namespace {
 bool CtrlDown(const Keyboard& k) { return k.IsDown(keys::LeftCtrl) || k.IsDown(keys::RightCtrl); }
 bool AltDown(const Keyboard& k) { return k.IsDown(keys::LeftAlt) || k.IsDown(keys::RightAlt); }
 
-KeyOutcome Press(const SDL_KeyboardEvent& e, Keyboard& keyboard) {
-    if (e.repeat) return KeyOutcome::None;
-    if (auto action = HostAction(e, keyboard)) return *action;
-    SDL_Scancode position = e.keysym.scancode;
-    if (position == SDL_SCANCODE_PAUSE) {
-        // With Ctrl held the keyboard sends the Break key's code.
-        keyboard.Press(keys::Break);
-        return KeyOutcome::Delivered;
-    }
-    auto key = PcKeyAt(position);
-    if (!key) return KeyOutcome::None;
-    keyboard.Press(*key);
-    return KeyOutcome::Delivered;
+KeyMeaning ForThePc(KeyChange::Kind kind, PcKey key = {}) {
+    return {KeyOutcome::ForThePc, {kind, key}};
 }
 
-KeyOutcome Release(const SDL_KeyboardEvent& e, Keyboard& keyboard) {
-    if (e.keysym.scancode == ScreenshotKey) return KeyOutcome::None;
+KeyMeaning Press(const SDL_KeyboardEvent& e, const Keyboard& held) {
+    if (e.repeat) return {};
+    if (auto action = HostAction(e, held)) return {*action, {}};
+    SDL_Scancode position = e.keysym.scancode;
+    // With Ctrl held the keyboard sends the Break key's code.
+    if (position == SDL_SCANCODE_PAUSE) return ForThePc(KeyChange::Kind::Press, keys::Break);
+    auto key = PcKeyAt(position);
+    if (!key) return {};
+    return ForThePc(KeyChange::Kind::Press, *key);
+}
+
+KeyMeaning Release(const SDL_KeyboardEvent& e, const Keyboard& held) {
+    if (e.keysym.scancode == ScreenshotKey) return {};
     auto key = e.keysym.scancode == SDL_SCANCODE_PAUSE ? keys::Break : PcKeyAt(e.keysym.scancode);
-    if (!key || !keyboard.IsDown(*key)) return KeyOutcome::None;
-    keyboard.Release(*key);
-    return KeyOutcome::Delivered;
+    if (!key || !held.IsDown(*key)) return {};
+    return ForThePc(KeyChange::Kind::Release, *key);
 }
 
 }  // namespace
 
-std::optional<KeyOutcome> HostAction(const SDL_KeyboardEvent& e, const Keyboard& keyboard) {
+std::optional<KeyOutcome> HostAction(const SDL_KeyboardEvent& e, const Keyboard& held) {
     SDL_Scancode position = e.keysym.scancode;
-    if (position == SDL_SCANCODE_RETURN && (AltDown(keyboard) || (e.keysym.mod & KMOD_ALT)))
+    if (position == SDL_SCANCODE_RETURN && (AltDown(held) || (e.keysym.mod & KMOD_ALT)))
         return KeyOutcome::ToggleFullscreen;
     // Pause alone is the host's; with Ctrl it is the PC's Break.
-    if (position == SDL_SCANCODE_PAUSE && !CtrlDown(keyboard)) return KeyOutcome::Pause;
+    if (position == SDL_SCANCODE_PAUSE && !CtrlDown(held)) return KeyOutcome::Pause;
     if (position == ScreenshotKey) return KeyOutcome::Screenshot;
     return std::nullopt;
 }
 
-KeyOutcome HandleReplayKeyEvent(const SDL_Event& event, const Keyboard& keyboard) {
+KeyOutcome HandleReplayKeyEvent(const SDL_Event& event, const Keyboard& held) {
     if (event.type != SDL_KEYDOWN || event.key.repeat) return KeyOutcome::None;
     if (event.key.keysym.scancode == SDL_SCANCODE_ESCAPE) return KeyOutcome::EndReplay;
-    return HostAction(event.key, keyboard).value_or(KeyOutcome::None);
+    return HostAction(event.key, held).value_or(KeyOutcome::None);
 }
 
-KeyOutcome HandleKeyEvent(const SDL_Event& event, Keyboard& keyboard) {
+KeyMeaning TranslateKeyEvent(const SDL_Event& event, const Keyboard& held) {
     switch (event.type) {
         case SDL_KEYDOWN:
-            return Press(event.key, keyboard);
+            return Press(event.key, held);
         case SDL_KEYUP:
-            return Release(event.key, keyboard);
+            return Release(event.key, held);
         case SDL_WINDOWEVENT:
             // Keys let go of while another window has the focus would stay down for ever.
-            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                keyboard.ReleaseAll();
-                return KeyOutcome::Delivered;
-            }
-            return KeyOutcome::None;
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                return ForThePc(KeyChange::Kind::ReleaseAll);
+            return {};
         default:
-            return KeyOutcome::None;
+            return {};
     }
+}
+
+KeyOutcome FeedKeyEvent(const SDL_Event& event, Machine& m, Micros at) {
+    KeyMeaning meaning = TranslateKeyEvent(event, m.Keys());
+    if (meaning.outcome != KeyOutcome::ForThePc) return meaning.outcome;
+    const KeyChange& change = meaning.change;
+    switch (change.kind) {
+        case KeyChange::Kind::Press:
+            m.PressKey(change.key, at);
+            break;
+        case KeyChange::Kind::Release:
+            m.ReleaseKey(change.key, at);
+            break;
+        case KeyChange::Kind::ReleaseAll:
+            m.ReleaseAllKeys(at);
+            break;
+    }
+    m.AdvanceTo(at);
+    return KeyOutcome::ForThePc;
 }
 
 }  // namespace host

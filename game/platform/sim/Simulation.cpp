@@ -27,13 +27,9 @@ Simulation::~Simulation() {
     }
 }
 
-void Simulation::Press(PcKey key, Micros at) {
-    machine_.Events().At(at, [this, key] { machine_.Keys().Press(key); });
-}
+void Simulation::Press(PcKey key, Micros at) { machine_.PressKey(key, at); }
 
-void Simulation::Release(PcKey key, Micros at) {
-    machine_.Events().At(at, [this, key] { machine_.Keys().Release(key); });
-}
+void Simulation::Release(PcKey key, Micros at) { machine_.ReleaseKey(key, at); }
 
 void Simulation::Tap(PcKey key, Micros at, Micros hold) {
     Press(key, at);
@@ -124,7 +120,7 @@ void Simulation::WaitUntil(Machine& m, Micros deadline) {
         return;
     }
     // Time passes up to the deadline or the caller's stop, whichever comes first.
-    m.Events().AdvanceTo(std::min(deadline, stopAt_));
+    m.AdvanceTo(std::min(deadline, stopAt_));
     if (ShouldPause()) {
         conditionMet_ = condition_ && (*condition_)();
         PauseProgram();
