@@ -11,7 +11,7 @@ ALL_FLAGS = -DVORN_TESTS=ON -DVORN_TOOLS=ON
 GAME_FLAGS = $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DVORN_TESTS=OFF -DVORN_TOOLS=OFF)
 MAKEFLAGS += --no-print-directory
 
-.PHONY: deps deps-game build game run test test-release test-sanitize test-web web web-zip web-serve bench mutate format format-check clean
+.PHONY: deps deps-game build game run deb test test-release test-sanitize test-web web web-zip web-serve bench mutate format format-check clean
 
 deps:
 	@scripts/install-deps.sh all
@@ -30,6 +30,12 @@ game: deps-game
 
 run: game
 	$(BUILD)/Vorngame
+
+# The Debian package, from a build of the game alone: build-deb/vorngame_VERSION_ARCH.deb.
+deb: deps-game
+	cmake -S . -B build-deb -DCMAKE_BUILD_TYPE=Release -DVORN_TESTS=OFF -DVORN_TOOLS=OFF
+	cmake --build build-deb -j$(JOBS)
+	cd build-deb && cpack -G DEB
 
 test: test-release test-sanitize test-web
 
@@ -73,4 +79,4 @@ format-check: deps
 	  { echo "the files above lack their licence line"; exit 1; }
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) build-deb

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The application icon: a helicopter facing right, drawn pixel by pixel.
-// tools/icon turns this table into the .ico of the Windows build; the SDL2
-// window uses it directly.
+// tools/icon turns this table into the .ico of the Windows build and the desktop's icons;
+// the launcher's and the game's SDL2 windows use it directly.
 #pragma once
 
 #include <array>
@@ -79,6 +79,14 @@ inline constexpr std::array<Rgb, 16> Palette = {{
     {0xFF, 0xFF, 0x55},
     {0xFF, 0xFF, 0xFF},
 }};
+
+// The pixel at (x, y) as 0xAARRGGBB; transparent black where the table has no colour.
+inline constexpr std::uint32_t Argb(int x, int y) {
+    int index = ColourIndex(Rows[y][x]);
+    if (index < 0) return 0;
+    const Rgb& c = Palette[index];
+    return 0xFF000000u | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
+}
 
 // Catch a mistyped table at compile time rather than in a picture.
 inline constexpr bool TableIsWellFormed() {

@@ -5,6 +5,10 @@
 #include <sys/types.h>
 #include <csignal>
 #include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -29,6 +33,19 @@ std::intptr_t ShellCode(int error) {
         default:
             return AccessDenied;
     }
+}
+
+// A bare name is looked for beside this program first, as the Windows shell finds a program in
+// the folder of the one that starts it; then in the current folder. Never on PATH.
+std::string Beside(const char* file) {
+    if (std::strchr(file, '/') != nullptr) return file;
+    std::error_code ec;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        std::filesystem::path there = self.parent_path() / file;
+        if (access(there.c_str(), X_OK) == 0) return there.string();
+    }
+    return file;
 }
 
 }  // namespace
@@ -56,11 +73,12 @@ std::intptr_t PosixShell::Execute(void* owner, const char* verb, const char* fil
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK);
     if (directory != nullptr) posix_spawn_file_actions_addchdir_np(&actions, directory);
 
+    std::string path = Beside(file);
     char* argv[] = {const_cast<char*>(file), const_cast<char*>(parameters), nullptr};
     pid_t child = 0;
-    // posix_spawn, not posix_spawnp: a name without a slash is taken from the
-    // (child's) current directory, as the Windows shell takes "Vorngame.exe".
-    int error = posix_spawn(&child, file, &actions, &attributes, argv, environ);
+    // posix_spawn, not posix_spawnp: a bare name not found beside us is taken from the
+    // (child's) current directory, never from PATH.
+    int error = posix_spawn(&child, path.c_str(), &actions, &attributes, argv, environ);
 
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);

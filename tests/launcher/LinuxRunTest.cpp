@@ -86,6 +86,31 @@ TEST_P(LinuxRun, WithoutTheGameEndsQuietlyAndDoesNotSearchThePath) {
         << "the launcher started the Vorngame it found on PATH";
 }
 
+TEST_P(LinuxRun, FindsTheGameBesideItselfBeforeTheCurrentFolder) {
+    // As installed: the launcher and the game in one folder, started from another that holds
+    // a game of its own.
+    TempDir programs("launcher-installed-");
+    TempDir folder("launcher-elsewhere-");
+    fs::copy_file(VORNAKEL32_LINUX, programs.path() / "Vornakel32");
+    InstallStandIn(programs.path());
+    testprocess::WriteFile(folder.path() / "Vorngame", "#!/bin/sh\necho wrong > wrong\n");
+    fs::permissions(folder.path() / "Vorngame", fs::perms::owner_all);
+
+    testprocess::Options options;
+    options.argv = {(programs.path() / "Vornakel32").string()};
+    options.directory = folder.path();
+    options.unset = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    if (GetParam().dummyVideo) options.set = {{"SDL_VIDEODRIVER", "dummy"}};
+    options.timeout = 20s;
+    testprocess::Result run = testprocess::Run(options);
+    ASSERT_TRUE(run.started);
+    EXPECT_EQ(run.exitCode, 0);
+    // The stand-in writes into its current folder, which is the launcher's.
+    EXPECT_TRUE(testprocess::WaitFor([&] { return fs::exists(folder.path() / "started"); }, 15s))
+        << "the game beside the launcher was not started";
+    EXPECT_FALSE(fs::exists(folder.path() / "wrong")) << "the current folder's game was taken";
+}
+
 const Display Displays[] = {
     {"NoDisplay", false},
     {"SdlDummyVideo", true},

@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
+#include "HeliIcon.h"
 #include "Letterbox.h"
 #include "QuietStderr.h"
 
@@ -54,6 +56,20 @@ constexpr Uint32 WindowFlags = 0;
 constexpr Uint32 WindowFlags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
 #endif
 
+// The launcher's helicopter, from its pixel table.
+void SetIcon(SDL_Window* window) {
+    std::vector<std::uint32_t> argb(HeliIcon::Size * HeliIcon::Size);
+    for (int y = 0; y < HeliIcon::Size; ++y)
+        for (int x = 0; x < HeliIcon::Size; ++x)
+            argb[y * HeliIcon::Size + x] = HeliIcon::Argb(x, y);
+    if (SDL_Surface* icon =
+            SDL_CreateRGBSurfaceWithFormatFrom(argb.data(), HeliIcon::Size, HeliIcon::Size, 32,
+                                               HeliIcon::Size * 4, SDL_PIXELFORMAT_ARGB8888)) {
+        SDL_SetWindowIcon(window, icon);
+        SDL_FreeSurface(icon);
+    }
+}
+
 // The largest whole scale at which the window fits the desktop.
 int StartScale() {
     if (!(WindowFlags & SDL_WINDOW_RESIZABLE)) return 1;
@@ -87,6 +103,7 @@ std::unique_ptr<Window> Window::Open(std::string& reason, std::optional<int> sca
         return nullptr;
     }
     SDL_SetWindowMinimumSize(window, Framebuffer::Width, Framebuffer::Height);
+    SetIcon(window);
     std::unique_ptr<Window> opened(new Window(window));
     // Fullscreen after the window, so that leaving it finds the window's own size.
     if (fullscreen) opened->ToggleFullscreen();

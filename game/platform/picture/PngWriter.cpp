@@ -31,7 +31,7 @@ void Chunk(std::ofstream& f, const char type[4], const std::vector<std::uint8_t>
 
 bool WritePng(const std::string& path, int width, int height,
               const std::vector<std::uint8_t>& indices, const std::vector<std::uint32_t>& palette,
-              bool quick) {
+              bool quick, int transparent) {
     std::vector<std::uint8_t> header;
     Put32(header, static_cast<std::uint32_t>(width));
     Put32(header, static_cast<std::uint32_t>(height));
@@ -61,6 +61,12 @@ bool WritePng(const std::string& path, int width, int height,
     f.write(reinterpret_cast<const char*>(Signature), sizeof Signature);
     Chunk(f, "IHDR", header);
     Chunk(f, "PLTE", colours);
+    if (transparent >= 0) {
+        // Opaque up to the see-through entry, which is the last one listed.
+        std::vector<std::uint8_t> alpha(static_cast<std::size_t>(transparent) + 1, 0xFF);
+        alpha.back() = 0;
+        Chunk(f, "tRNS", alpha);
+    }
     Chunk(f, "IDAT", packed);
     Chunk(f, "IEND", {});
     return static_cast<bool>(f);

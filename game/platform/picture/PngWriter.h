@@ -6,7 +6,8 @@
 #include <vector>
 
 // `indices` holds width x height palette indices, row by row; palette entries are 0xRRGGBB.
-// `quick`: packed fast rather than small, for the many frames of a video.
+// `quick`: packed fast rather than small, for the many frames of a video. `transparent`: the
+// palette entry that is see-through (an icon's background), or -1 for none.
 bool WritePng(const std::string& path, int width, int height,
               const std::vector<std::uint8_t>& indices, const std::vector<std::uint32_t>& palette,
-              bool quick = false);
+              bool quick = false, int transparent = -1);
