@@ -8,6 +8,10 @@
   // Rendered this long after the time it was stamped at: room for the way to the audio thread
   // and for the thread rendering a few render quanta at once.
   const LatencyMs = 15;
+  // A ScriptProcessor renders a block ahead, between the page's other work.
+  const ScriptBlockFrames = 2048;
+  const EngineBlockFrames = 1024;  // the engine's largest block
+  const ScriptLatencyMs = 100;
   const FollowStepMs = 20;       // a jump of the audio clock this large is taken at once
   const FollowSmoothing = 0.01;  // lagging readings are followed this gently
   const RetryMs = 50;           // events wait this long for the sound to start
@@ -30,17 +34,41 @@
   addEventListener('resize', fit);
   fit();
 
+  // The sound engine on the page's own thread, a block of ScriptBlockFrames at a time.
+  function startScriptProcessor(ctx, wasm, tapping, report) {
+    const script = new Promise((resolve, reject) => {
+      const tag = document.createElement('script');
+      tag.src = 'sound-worklet.js';
+      tag.onload = resolve;
+      tag.onerror = reject;
+      document.head.appendChild(tag);
+    });
+    return Promise.all([wasm, script]).then(([bytes]) => {
+      const engine = new window.VornSoundEngine(bytes, ctx.sampleRate, tapping, report);
+      const n = ctx.createScriptProcessor(ScriptBlockFrames, 0, 1);
+      n.onaudioprocess = (e) => {
+        const out = e.outputBuffer.getChannelData(0);
+        const frame = Math.round(e.playbackTime * ctx.sampleRate);
+        for (let i = 0; i < out.length; i += EngineBlockFrames)
+          out.set(engine.render(Math.min(EngineBlockFrames, out.length - i), frame + i), i);
+      };
+      return { node: n, take: (events) => engine.take(events) };
+    });
+  }
+
   function createAudio() {
     const Context = window.AudioContext || window.webkitAudioContext;
     if (!Context) return null;
     const ctx = new Context({ latencyHint: 'interactive' });
-    if (!ctx.audioWorklet) return null;  // only secure pages (https, localhost) have worklets
+    // Only secure pages (https, localhost) have worklets; elsewhere the page renders the sound.
+    const scripted = !ctx.audioWorklet || window.vornAudioPath === 'script';
+    const latencyMs = scripted ? ScriptLatencyMs : LatencyMs;
     const tapping = !!window.vornTapAudio;
     const gain = ctx.createGain();
     gain.connect(ctx.destination);
     const audio = {
-      ctx, gain, rate: ctx.sampleRate, latencyMs: LatencyMs,
-      stats: { events: 0, late: 0, dropped: 0, meanLatencyMs: LatencyMs, maxLatencyMs: LatencyMs },
+      ctx, gain, rate: ctx.sampleRate, latencyMs, path: scripted ? 'script' : 'worklet',
+      stats: { events: 0, late: 0, dropped: 0, meanLatencyMs: latencyMs, maxLatencyMs: latencyMs },
       tapped: tapping ? [] : null, stamped: tapping ? [] : null,
     };
     let node = null, pending = [], queued = false, offsetMs = null, retry = 0;
@@ -68,12 +96,12 @@
       const out = new Float64Array(pending.length);
       for (let i = 0; i < pending.length; i += 5) {
         out.set(pending.slice(i, i + 4), i);
-        out[i + 4] = (pending[i + 4] + offsetMs + LatencyMs) * 1000;
+        out[i + 4] = (pending[i + 4] + offsetMs + latencyMs) * 1000;
         if (audio.stamped) audio.stamped.push([pending[i], pending[i + 2], pending[i + 3], pending[i + 1],
                                                 (pending[i + 4] + offsetMs) / 1000]);
       }
       pending = [];
-      node.port.postMessage(out, [out.buffer]);
+      node.take(out);
     }
 
     audio.event = (kind, divisor, reg, value, dueMs) => {
@@ -83,20 +111,25 @@
       if (!queued) { queued = true; queueMicrotask(flush); }
     };
 
-    Promise.all([fetch('sound.wasm').then((r) => r.arrayBuffer()),
-                 ctx.audioWorklet.addModule('sound-worklet.js')]).then(([wasm]) => {
-      node = new AudioWorkletNode(ctx, 'vorn-sound', {
-        numberOfInputs: 0, outputChannelCount: [1], processorOptions: { wasm, tap: tapping } });
-      node.port.onmessage = (e) => {
-        if (e.data.tap) audio.tapped.push({ frame: e.data.frame, samples: e.data.tap });
-        else Object.assign(audio.stats, e.data);
-        if (e.data.quiet && !pending.length && ctx.state === 'running' &&
-            performance.now() - lastEventAt > IdleMs) {
-          idle = true;
-          ctx.suspend();
-        }
-      };
-      node.connect(gain);
+    const report = (m) => {
+      if (m.tap) audio.tapped.push({ frame: m.frame, samples: m.tap });
+      else Object.assign(audio.stats, m);
+      if (m.quiet && !pending.length && ctx.state === 'running' && performance.now() - lastEventAt > IdleMs) {
+        idle = true;
+        ctx.suspend();
+      }
+    };
+    const wasm = fetch('sound.wasm').then((r) => r.arrayBuffer());
+    const ready = scripted ? startScriptProcessor(ctx, wasm, tapping, report) :
+      Promise.all([wasm, ctx.audioWorklet.addModule('sound-worklet.js')]).then(([bytes]) => {
+        const n = new AudioWorkletNode(ctx, 'vorn-sound', {
+          numberOfInputs: 0, outputChannelCount: [1], processorOptions: { wasm: bytes, tap: tapping } });
+        n.port.onmessage = (e) => report(e.data);
+        return { node: n, take: (events) => n.port.postMessage(events, [events.buffer]) };
+      });
+    ready.then((r) => {
+      node = r;
+      node.node.connect(gain);
       flush();
     }, (err) => console.error('Vorngame: no sound:', err));
 

@@ -1,79 +1,96 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The game's sound on the browser's audio thread: the sound engine (sound.wasm, the host's
-// mixer, speaker and FM chip) renders each render quantum from the events the page posts, each
-// stamped with the audio context's time at which it is to be heard.
+// The game's sound as the browser renders it: the sound engine (sound.wasm, the host's mixer,
+// speaker and FM chip) renders block after block from the events the page hands it, each stamped
+// with the audio context's time at which it is to be heard. On the browser's audio thread this
+// file is an AudioWorklet module; a page without worklets (one not served securely) loads it as
+// a plain script and renders on its own thread, in a ScriptProcessor.
 'use strict';
 
-// The engine needs no JavaScript run time; whatever it imports only ends it with a message.
-function engineImports(module) {
-  const imports = {};
-  for (const { module: from, name } of WebAssembly.Module.imports(module)) {
-    imports[from] = imports[from] || {};
-    imports[from][name] = () => { throw new Error(`sound engine called ${from}.${name}`); };
-  }
-  return imports;
-}
-
 const QuietLevel = 1e-4;  // below this a block is silence
+const TapFrames = 4096;
 
-class VornSound extends AudioWorkletProcessor {
-  constructor(options) {
-    super();
-    const module = new WebAssembly.Module(options.processorOptions.wasm);
-    this.engine = new WebAssembly.Instance(module, engineImports(module)).exports;
-    if (this.engine._initialize) this.engine._initialize();
-    this.started = false;
+class SoundEngine {
+  // `report(message, transfer)` takes the engine's account for the page.
+  constructor(wasm, rate, tap, report) {
+    const module = wasm instanceof WebAssembly.Module ? wasm : new WebAssembly.Module(wasm);
+    // The engine needs no JavaScript run time; whatever it imports only ends it with a message.
+    const imports = {};
+    for (const { module: from, name } of WebAssembly.Module.imports(module)) {
+      imports[from] = imports[from] || {};
+      imports[from][name] = () => { throw new Error(`sound engine called ${from}.${name}`); };
+    }
+    this.wasm = new WebAssembly.Instance(module, imports).exports;
+    if (this.wasm._initialize) this.wasm._initialize();
+    this.rate = rate;
+    this.report = report;
+    this.frame = null;  // the context frame of the next sample, once rendering has begun
+    this.early = [];    // events that came before it had
     this.dropped = 0;
-    this.tap = options.processorOptions.tap ? { frame: 0, samples: new Float32Array(4096), n: 0 } : null;
-    this.reportAt = 0;
     this.quietFrames = 0;
-    this.port.onmessage = (e) => this.take(e.data);
+    this.reportAt = 0;
+    this.tap = tap ? { frame: 0, samples: new Float32Array(TapFrames), n: 0 } : null;
   }
 
   // [kind, divisor, reg, value, micros] after one another.
   take(events) {
-    if (!this.started) this.start();
+    if (this.frame === null) { this.early.push(events); return; }
     for (let i = 0; i < events.length; i += 5)
-      if (!this.engine.VornSoundPush(events[i], events[i + 1], events[i + 2], events[i + 3], events[i + 4]))
+      if (!this.wasm.VornSoundPush(events[i], events[i + 1], events[i + 2], events[i + 3], events[i + 4]))
         ++this.dropped;
   }
 
-  start() {
-    this.engine.VornSoundStart(sampleRate, currentFrame);
-    this.started = true;
-  }
-
-  process(inputs, outputs) {
-    if (!this.started) this.start();
-    const out = outputs[0];
-    const frames = out[0].length;
-    const at = this.engine.VornSoundRender(frames);
-    const block = new Float32Array(this.engine.memory.buffer, at, frames);
-    for (const channel of out) channel.set(block);
+  // The next `frames` samples; the first is the context's frame `frame` when rendering begins.
+  render(frames, frame) {
+    if (this.frame === null) {
+      this.wasm.VornSoundStart(this.rate, frame);
+      this.frame = frame;
+      for (const events of this.early.splice(0)) this.take(events);
+    }
+    const block = new Float32Array(this.wasm.memory.buffer, this.wasm.VornSoundRender(frames), frames);
     if (this.tap) this.record(block);
     let peak = 0;
     for (let i = 0; i < frames; ++i) peak = Math.max(peak, Math.abs(block[i]));
     this.quietFrames = peak < QuietLevel ? this.quietFrames + frames : 0;
-    if (currentFrame >= this.reportAt) {
-      this.reportAt = currentFrame + sampleRate / 2;
-      this.port.postMessage({ events: this.engine.VornSoundEvents(), late: this.engine.VornSoundLate(),
-                              dropped: this.dropped, quiet: this.quietFrames >= sampleRate / 2 });
+    this.frame += frames;
+    if (this.frame >= this.reportAt) {
+      this.reportAt = this.frame + this.rate / 2;
+      this.report({ events: this.wasm.VornSoundEvents(), late: this.wasm.VornSoundLate(),
+                    dropped: this.dropped, quiet: this.quietFrames >= this.rate / 2 });
     }
-    return true;
+    return block;
   }
 
   // For tests: the samples as they went out, with the context frame of the first.
   record(block) {
     const t = this.tap;
-    if (t.n === 0) t.frame = currentFrame;
+    if (t.n === 0) t.frame = this.frame;
     t.samples.set(block, t.n);
     t.n += block.length;
     if (t.n === t.samples.length) {
-      this.port.postMessage({ tap: t.samples, frame: t.frame }, [t.samples.buffer]);
-      t.samples = new Float32Array(4096);
+      this.report({ tap: t.samples, frame: t.frame }, [t.samples.buffer]);
+      t.samples = new Float32Array(TapFrames);
       t.n = 0;
     }
   }
 }
 
-registerProcessor('vorn-sound', VornSound);
+if (typeof registerProcessor === 'function') {
+  class VornSound extends AudioWorkletProcessor {
+    constructor(options) {
+      super();
+      const { wasm, tap } = options.processorOptions;
+      this.engine = new SoundEngine(wasm, sampleRate, tap, (m, t) => this.port.postMessage(m, t));
+      this.port.onmessage = (e) => this.engine.take(e.data);
+    }
+
+    process(inputs, outputs) {
+      const out = outputs[0];
+      const block = this.engine.render(out[0].length, currentFrame);
+      for (const channel of out) channel.set(block);
+      return true;
+    }
+  }
+  registerProcessor('vorn-sound', VornSound);
+} else {
+  window.VornSoundEngine = SoundEngine;
+}

@@ -153,6 +153,22 @@ async function main() {
       await h.waitFor('the title again', async () => isTitle(await picture()), 10000);
     });
 
+    await check('without audio worklets (a page not served securely) the sound plays all the same', async () => {
+      const plain = await browser.newPage();
+      plain.on('pageerror', (e) => errors.push(e.message));
+      await plain.evaluateOnNewDocument(() => { window.vornTapAudio = true; window.vornAudioPath = 'script'; });
+      await plain.goto(url);
+      await h.waitFor('the title', async () => isTitle(await h.readPicture(plain)), 10000);
+      await plain.keyboard.press('Enter');
+      const tone = await h.waitFor('the first tone', async () => {
+        const sound = await h.readTappedSound(plain);
+        return sound && h.findTones(sound).find((t) => Math.abs(t.hz - 200) < 3);
+      }, 8000, 250);
+      assert.ok(tone.seconds > 0.1, `the tone lasts ${tone.seconds} s`);
+      assert.equal(await plain.evaluate(() => Module.vornAudio.path), 'script');
+      await plain.close();
+    });
+
     await check('the page threw no errors', async () => assert.deepEqual(errors, []));
   } finally {
     await browser.close();

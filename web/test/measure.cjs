@@ -2,7 +2,9 @@
 // The page's figures on this machine: how soon the title shows, the download, the CPU it takes
 // while the title waits and in play, and how the sound keeps time.
 //
-// usage: node measure.cjs PAGE_DIR [SECONDS]
+// usage: node measure.cjs PAGE_DIR [SECONDS] [worklet|script]
+// (script: the sound rendered on the page's thread in a ScriptProcessor, as where the page has no
+// audio worklets, and as SDL's own audio would do it)
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -14,6 +16,7 @@ const TitleYellow = [255, 255, 85];  // " THE VORNAKEL " in yellow
 async function main() {
   const dir = path.resolve(process.argv[2]);
   const seconds = +(process.argv[3] || 10);
+  const path_ = process.argv[4] || 'worklet';
   const chromium = h.findChromium();
   if (!chromium) throw new Error('no chromium on PATH');
   const wasm = fs.readdirSync(dir).filter((f) => f.endsWith('.wasm')).map((f) => {
@@ -23,7 +26,7 @@ async function main() {
   const { server, url } = await h.serve(dir);
   const browser = await h.launch(chromium);
   const page = await browser.newPage();
-  await page.evaluateOnNewDocument(() => { window.vornTapAudio = true; });
+  await page.evaluateOnNewDocument((p) => { window.vornTapAudio = true; window.vornAudioPath = p; }, path_);
 
   // The title: the first moment the page's canvas holds its yellow line, after navigation start.
   await page.goto(url, { waitUntil: 'domcontentloaded' });
@@ -61,7 +64,7 @@ async function main() {
 
   const pc = (x) => (100 * x).toFixed(1) + ' %';
   const load = fs.readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
-  console.log(`| figure | measured |\n|---|---|`);
+  console.log(`| figure (sound in ${path_ === 'script' ? 'a ScriptProcessor on the page\'s thread' : 'the AudioWorklet'}) | measured |\n|---|---|`);
   console.log(`| title shown after navigation | ${Math.round(titleMs)} ms |`);
   for (const w of wasm) console.log(`| ${w.f} | ${w.kB.toFixed(0)} kB (${w.gzipKB.toFixed(0)} kB gzipped) |`);
   const row = (name, m) => console.log(`| CPU ${name} | page main thread ${pc(m.pageMainThread)}, all chromium processes ${pc(m.processes)} |`);
