@@ -174,9 +174,20 @@ TEST_F(RealWindow, FullscreenAndBackShowsThePictureWholeAndPutsTheWindowBackExac
     struct Case {
         std::vector<std::string> args;
         int scale;  // windowed; on Xvfb's 1280x1024 screen the largest that fits is 2
+        bool windowManager;
     };
-    for (const Case& c : {Case{{}, 2}, Case{{"--scale", "1"}, 1}}) {
-        SCOPED_TRACE(c.args.empty() ? "the default scale" : "--scale 1");
+    for (const Case& c :
+         {Case{{}, 2, false}, Case{{"--scale", "1"}, 1, false}, Case{{"--scale", "1"}, 1, true}}) {
+        SCOPED_TRACE((c.args.empty() ? "the default scale" : "--scale 1") +
+                     std::string(c.windowManager ? ", openbox" : ", no window manager"));
+        std::optional<Child> manager;
+        if (c.windowManager) {
+            manager.emplace(std::vector<std::string>{"openbox"},
+                            std::vector<std::string>{"DISPLAY=" + display_.Name()});
+            ASSERT_TRUE(
+                WaitFor([&] { return display_.WindowManaged() || !manager->Running(); }, Patience));
+            ASSERT_TRUE(manager->Running()) << "openbox did not start (is it installed?)";
+        }
         ASSERT_NO_FATAL_FAILURE(Launch(c.args));
         std::optional<std::vector<std::uint32_t>> title;
         Geometry windowed{};

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "XSession.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
@@ -150,6 +151,21 @@ std::optional<unsigned long> Display::FindWindow(const std::string& title) {
         }
     }
     return std::nullopt;
+}
+
+bool Display::WindowManaged() {
+    ::Display* d = X(xdisplay_);
+    Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return false;
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    bool managed = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type,
+                                      &format, &count, &after, &data) == Success &&
+                   type == XA_WINDOW && count == 1;
+    if (data) XFree(data);
+    return managed;
 }
 
 Geometry Display::Where(unsigned long window) {

@@ -66,6 +66,8 @@ public:
     Photo Photograph();
     // Runs xdotool on this display, e.g. {"key", "space"}; true when it succeeded.
     bool XDoTool(const std::vector<std::string>& args);
+    // Whether a window manager has said on the root window that it is there.
+    bool WindowManaged();
     // Sends WM_DELETE_WINDOW, as the window manager's close button does.
     void AskToClose(unsigned long window);
 
