@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # libadplug's FM emulators on the game's own register traffic (a session on the simulated
 # player's PC: shots, a hit, the prize game's sweep, GAME OVER): CPU time per second of sound and
 # how far each one's spectrum lies from the Nuked core's. Release build; three runs, since the

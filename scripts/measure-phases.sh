@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # CPU of the game's process through every phase of a game on the player's PC (release build,
 # the window on a virtual X display, sound rendered in real time by SDL's disk driver into
 # /dev/null, the FM card present): the title waiting, play with every shot hitting, the

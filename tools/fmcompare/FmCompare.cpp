@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The FM emulators Debian's libadplug carries, played on the game's own register traffic: a
 // session on the simulated player's PC (title, shots, a hit and its explosion, the prize game's
 // sweep, GAME OVER) recorded, then rendered by each emulator at the host's rate. For each: the
