@@ -4,7 +4,8 @@
 # writing to /dev/null (sound is rendered in real time, as for a device):
 #   start to the whole title screen; CPU of the game's process while the title waits and
 #   during ordinary play; the lateness of delays while every core is kept busy by other
-#   processes; the audio renderer's own account of its stamp-to-device latency.
+#   processes; the audio renderer's own account of its stamp-to-device latency, also for the
+#   first tone after a silence long enough for the audio device's thread to park.
 #   scripts/measure-host.sh [BUILD_DIR]     (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,9 +13,9 @@ build=${1:-build}
 TITLE_RUNS=7
 PAUSES=300
 TONES=200
+WAKE_TONES=10
 IDLE_SECONDS=10
 PLAY_SECONDS=30
-TICKS=$(getconf CLK_TCK)
 
 source scripts/game-window.sh
 need_x_tools measure-host
@@ -40,12 +41,15 @@ for _ in $(seq "$TITLE_RUNS"); do
 done | tee "$work/title" | awk '{ printf "%s ", $4 } END { print "ms" }'
 awk '{ print $4 }' "$work/title" | sort -n | awk '{ v[NR] = $1 } END { printf "median %.1f ms\n", v[int((NR + 1) / 2)] }'
 
-# CPU ticks (user + system, all threads) of a process.
-ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+echo "load: $(cut -d' ' -f1-3 /proc/loadavg) ($(nproc) cores)"
+
+# Nanoseconds on a CPU of all the threads of a process (the scheduler's own account, finer than
+# the ticks of /proc/PID/stat).
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ n += $1 } END { print n }'; }
 cpu_share() {  # pid seconds
   local before after
-  before=$(ticks "$1"); sleep "$2"; after=$(ticks "$1")
-  awk -v t=$((after - before)) -v hz="$TICKS" -v s="$2" 'BEGIN { printf "%.2f %% of one core\n", 100 * t / hz / s }'
+  before=$(cpu_ns "$1"); sleep "$2"; after=$(cpu_ns "$1")
+  awk -v t=$((after - before)) -v s="$2" 'BEGIN { printf "%.3f %% of one core\n", 100 * t / 1e9 / s }'
 }
 
 "$build/Vorngame" >/dev/null 2>"$work/game.err" &
@@ -82,3 +86,5 @@ for pid in "${pids[@]: -$(nproc)}"; do kill "$pid" 2>/dev/null || true; done
 
 echo "== audio latency, stamp to device ($TONES tones)"
 "$measure" latency "$TONES" 2>/dev/null
+echo "== audio latency of the first tone after a silence ($WAKE_TONES tones)"
+"$measure" wake "$WAKE_TONES" 2>/dev/null

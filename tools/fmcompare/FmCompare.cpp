@@ -38,6 +38,7 @@ constexpr int FftSize = 4096;  // 85 ms: a tone's partials stand apart, its enve
 constexpr int Hop = FftSize / 2;
 constexpr double SoundingRms = 1e-3;  // a frame quieter than this (of full scale) is silence
 constexpr int Chunk = 256;
+constexpr int OplChipRate = 49716;  // the chip's own sample rate: its 14.318 MHz / 288
 
 // The session: the title, one hit that ends the wave (so the prize game follows), two more
 // shots, and GAME OVER's tones.
@@ -94,6 +95,38 @@ Emulator Wrapped(std::string name, std::shared_ptr<Copl> opl) {
             [opl, mono](float* out, int frames) {
                 opl->update(mono->data(), frames);
                 for (int i = 0; i < frames; ++i) out[i] = static_cast<float>((*mono)[i]) / 32768.0f;
+            }};
+}
+
+// An emulator run at the chip's own rate and resampled linearly to the output's, as the Nuked
+// core resamples its own, so that both alias alike.
+Emulator AtChipRate(std::string name, std::shared_ptr<Copl> opl) {
+    opl->init();
+    struct Resampler {
+        double count = 0;  // output samples since the newer chip sample
+        short older = 0, newer = 0;
+        std::vector<short> chip;
+    };
+    auto r = std::make_shared<Resampler>();
+    constexpr double Step = static_cast<double>(Rate) / OplChipRate;  // per chip sample
+    return {std::move(name), [opl](int reg, int value) { opl->write(reg, value); },
+            [opl, r](float* out, int frames) {
+                // Exactly the chip samples this block takes, so that writes land in time.
+                int needed = 0;
+                double count = r->count;
+                for (int i = 0; i < frames; ++i, count += 1)
+                    for (; count >= Step; count -= Step) ++needed;
+                r->chip.resize(static_cast<std::size_t>(std::max(needed, 1)));
+                if (needed > 0) opl->update(r->chip.data(), needed);
+                std::size_t next = 0;
+                for (int i = 0; i < frames; ++i, r->count += 1) {
+                    for (; r->count >= Step; r->count -= Step) {
+                        r->older = r->newer;
+                        r->newer = r->chip[next++];
+                    }
+                    out[i] = static_cast<float>(
+                        (r->older * (Step - r->count) + r->newer * r->count) / Step / 32768.0);
+                }
             }};
 }
 
@@ -200,11 +233,16 @@ double Percentile(std::vector<double> v, double p) {
     return v[static_cast<std::size_t>(p * static_cast<double>(v.size() - 1))];
 }
 
-// The largest level difference, in dB, over the reference's partials (its spectrum's peaks
-// within PartialRangeDb of the strongest), each looked for within a bin or two in the other.
+// The partials that make the tone's colour: its spectrum's peaks within this of the strongest.
+constexpr double PartialRangeDb = 20;
+// A cheaper emulator stands in for the Nuked core only if, in 9 sounding frames of 10, none of
+// those partials is louder or softer by more than the smallest step in level a listener hears.
+constexpr double ToleranceDb = 1.0;
+
+// The largest level difference, in dB, over the reference's partials, each looked for within a
+// bin or two in the other.
 double PartialDifference(const std::vector<double>& ref, const std::vector<double>& other,
                          double gain) {
-    constexpr double PartialRangeDb = 30;
     constexpr std::size_t Reach = 2;
     const double strongest = *std::max_element(ref.begin(), ref.end());
     double worst = 0;
@@ -252,18 +290,31 @@ int main() {
     std::vector<SoundEvent> writes = GameTraffic(duration);
     const double seconds = static_cast<double>(duration) / static_cast<double>(MicrosPerSecond);
 
-    std::vector<Emulator> emulators;
-    emulators.push_back(Nuked());
-    emulators.push_back(ProductVoice());
-    emulators.push_back(Wrapped("DOSBox (Woody)", std::make_shared<CWemuopl>(Rate, true, false)));
-    emulators.push_back(Wrapped("MAME fmopl", std::make_shared<CEmuopl>(Rate, true, false)));
-    emulators.push_back(Wrapped("Ken Silverman", std::make_shared<CKemuopl>(Rate, true, false)));
-
+    // Made one at a time: the DOSBox emulator keeps its tables in globals, set for the rate of
+    // the last one made.
+    const std::vector<std::function<Emulator()>> makers = {
+        Nuked,
+        ProductVoice,
+        [] { return Wrapped("DOSBox (Woody)", std::make_shared<CWemuopl>(Rate, true, false)); },
+        [] { return Wrapped("MAME fmopl", std::make_shared<CEmuopl>(Rate, true, false)); },
+        [] { return Wrapped("Ken Silverman", std::make_shared<CKemuopl>(Rate, true, false)); },
+        [] {
+            return AtChipRate("DOSBox at the chip's rate",
+                              std::make_shared<CWemuopl>(OplChipRate, true, false));
+        },
+        [] {
+            return AtChipRate("MAME at the chip's rate",
+                              std::make_shared<CEmuopl>(OplChipRate, true, false));
+        },
+    };
+    std::vector<std::string> names;
     std::vector<std::vector<float>> rendered;
     std::vector<double> cpu;
-    for (Emulator& emu : emulators) {
+    for (const auto& make : makers) {
+        Emulator emu = make();
         double c = 0;
         rendered.push_back(Render(emu, writes, duration, c));
+        names.push_back(emu.name);
         cpu.push_back(c);
     }
     std::size_t sounding = 0;
@@ -274,13 +325,18 @@ int main() {
         "%.1f s of it\n",
         writes.size(), seconds, static_cast<double>(sounding * Hop) / Rate);
     std::printf("against the first; medians and, after the slash, the worst tenth of the frames\n");
-    std::printf("%-28s %13s %9s %18s %18s\n", "emulator", "CPU ms per s", "level dB",
-                "spectrum diff dB", "partials off dB");
-    for (std::size_t i = 0; i < emulators.size(); ++i) {
+    std::printf(
+        "partials: those within %.0f dB of the strongest; the tolerance is %.1f dB in 9 "
+        "frames of 10\n",
+        PartialRangeDb, ToleranceDb);
+    std::printf("%-28s %13s %9s %18s %18s %10s\n", "emulator", "CPU ms per s", "level dB",
+                "spectrum diff dB", "partials off dB", "tolerance");
+    for (std::size_t i = 0; i < names.size(); ++i) {
         Comparison c = Compare(rendered[0], rendered[i]);
-        std::printf("%-28s %13.2f %9.2f %11.1f / %4.1f %11.2f / %4.2f\n", emulators[i].name.c_str(),
+        std::printf("%-28s %13.2f %9.2f %11.1f / %5.1f %11.2f / %5.2f %10s\n", names[i].c_str(),
                     1000 * cpu[i] / seconds, c.levelDb, c.medianDiffDb, c.worstTenthDiffDb,
-                    c.medianPartialDb, c.worstTenthPartialDb);
+                    c.medianPartialDb, c.worstTenthPartialDb,
+                    c.worstTenthPartialDb <= ToleranceDb ? "within" : "outside");
     }
     return 0;
 }
