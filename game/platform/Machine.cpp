@@ -6,10 +6,6 @@
 
 #include "System.h"
 
-namespace {
-Machine* current = nullptr;
-}
-
 class Machine::GraphServices : public graph::MachineServices {
 public:
     explicit GraphServices(Machine& m) : m_(m) {}
@@ -100,12 +96,7 @@ void* Machine::Allocate(std::uint32_t bytes) {
     return heap_.back().get();
 }
 
-Machine& Machine::Current() {
-    if (!current) throw std::logic_error("no machine is running a program");
-    return *current;
-}
+void Machine::NoCurrentMachine() { throw std::logic_error("no machine is running a program"); }
 
-bool Machine::HasCurrent() { return current != nullptr; }
-
-MachineScope::MachineScope(Machine& m) : previous_(current) { current = &m; }
-MachineScope::~MachineScope() { current = previous_; }
+MachineScope::MachineScope(Machine& m) : previous_(Machine::current_) { Machine::current_ = &m; }
+MachineScope::~MachineScope() { Machine::current_ = previous_; }

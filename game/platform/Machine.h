@@ -94,15 +94,20 @@ public:
     // The scan code still to come after a key without a character was read as 0.
     std::optional<std::uint8_t>& PendingScan() { return pendingScan_; }
 
-    // The machine the running program uses.
-    static Machine& Current();
-    static bool HasCurrent();
+    // The machine the running program uses. Inline: every port access and service asks.
+    static Machine& Current() {
+        if (!current_) NoCurrentMachine();
+        return *current_;
+    }
+    static bool HasCurrent() { return current_ != nullptr; }
 
 private:
     friend class MachineScope;
     void When(Micros at, std::function<void()> change);
     // Every byte the keyboard controller latches at port 0x60 comes here first.
     void KeyByte(std::uint8_t byte);
+    [[noreturn]] static void NoCurrentMachine();
+    static inline Machine* current_ = nullptr;
     class GraphServices;
 
     Backend& backend_;
