@@ -13,7 +13,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-3}
 build=${2:-build}
-WAIT_SECONDS=15  # the title and GAME OVER's key wait, measured as they wait
+WAIT_SECONDS=15  # the title's key wait, each time
+SETTLE_SECONDS=3  # of it before the wait alone is measured: sound dying away, the last frames
 PHASE_LIMIT=300  # seconds a run may take before it is given up
 
 source scripts/game-window.sh
@@ -32,6 +33,18 @@ trap cleanup EXIT
 start_display "$work"
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null
 
+# Nanoseconds on a CPU of all the threads of a process (the scheduler's own account).
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ n += $1 } END { print n }'; }
+# The title's key wait alone: the process's CPU over the wait after it settled, as a phase line
+# of its own. $1: the phase's name, $2: log.
+measure_wait() {
+  sleep "$SETTLE_SECONDS"
+  local before after span=$((WAIT_SECONDS - SETTLE_SECONDS))
+  before=$(cpu_ns "$game"); sleep "$span"; after=$(cpu_ns "$game")
+  awk -v t=$((after - before)) -v s="$span" -v name="$1" \
+    'BEGIN { printf "%s: %d s, process %.3f %% of a core, game thread - %%\n", name, s, 100 * t / 1e9 / s }' >>"$2.wait"
+}
+
 # Waits until the tool says the phase has begun. $1: log, $2: phase.
 wait_phase() {
   local until=$((SECONDS + PHASE_LIMIT))
@@ -48,22 +61,21 @@ for run in $(seq "$runs"); do
   game=$!
   point_at_game_window measure-phases "$work/err"
   wait_phase "$log" title
-  sleep "$WAIT_SECONDS"
+  measure_wait "title waiting" "$log"
   xdotool key Return
   wait_phase "$log" play
   xdotool keydown space
   wait_phase "$log" gameover
   xdotool keyup space
-  sleep "$WAIT_SECONDS"
-  sleep 16  # GAME OVER's two tones come first
-  xdotool key Return
+  # The space bar's repeats typed during the last shot end GAME OVER's key wait.
   wait_phase "$log" "title again"
-  sleep "$WAIT_SECONDS"
+  measure_wait "title again waiting" "$log"
   xdotool key Return
   until grep -q "^title again:" "$log"; do sleep 0.1; done
   kill "$game" 2>/dev/null || true
   wait "$game" 2>/dev/null || true
   game=""
+  cat "$log.wait" >>"$log"
   echo "== run $run"
   grep -v '^phase ' "$log"
 done
@@ -75,7 +87,8 @@ cat "$work"/run* | grep -v '^phase ' | awk -F': ' '
   function median(a, name, k,   i, j, t, v) {
     for (i = 1; i <= k; i++) v[i] = a[name, i]
     for (i = 1; i <= k; i++) for (j = i + 1; j <= k; j++) if (v[j] < v[i]) { t = v[i]; v[i] = v[j]; v[j] = t }
-    return sprintf("%.2f (%.2f-%.2f)", v[int((k + 1) / 2)], v[1], v[k])
+    if (v[1] == "-") return "-"
+    return sprintf("%.3f (%.3f-%.3f)", v[int((k + 1) / 2)], v[1], v[k])
   }
   END { for (c = 1; c <= count; c++) { name = names[c]
-          printf "  %-12s process %s %%, game thread %s %%\n", name, median(ps, name, n[name]), median(gs, name, n[name]) } }'
+          printf "  %-20s process %s %%, game thread %s %%\n", name, median(ps, name, n[name]), median(gs, name, n[name]) } }'
