@@ -21,8 +21,9 @@ while IFS= read -r file; do
   done < "$file"
 done < <(find . -path './build*' -prune -o \( "${lists[@]}" \) -print | sort)
 
-# The browser test's npm packages need npm, unless the machine's node brought its own.
-command -v npm >/dev/null || packages+=(npm)
+# The browser test's npm packages need npm, unless the machine's node brought its own; the game
+# alone needs neither.
+[ "$mode" = game ] || command -v npm >/dev/null || packages+=(npm)
 
 missing=()
 for pkg in $(printf '%s\n' "${packages[@]}" | sort -u); do
