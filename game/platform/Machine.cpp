@@ -10,10 +10,7 @@ class Machine::GraphServices : public graph::MachineServices {
 public:
     explicit GraphServices(Machine& m) : m_(m) {}
     bool DetectVga() override { return m_.backend_.DetectVga(); }
-    [[noreturn]] void Fatal(const std::string& line) override {
-        m_.Console().Write(line + "\n");
-        throw ProgramHalt{1};
-    }
+    [[noreturn]] void Fatal(const std::string& line) override { m_.rtl_.Fail(line, 1); }
     void Charge(graph::DrawCost kind, std::uint32_t count) override {
         m_.ChargeDrawing(kind, count);
     }
@@ -25,14 +22,13 @@ private:
 Machine::Machine(Backend& backend, SoundSink& sound, ConsoleOut& console, MachineOptions options)
     : backend_(backend),
       sound_(sound),
-      console_(console),
       options_(options),
       keyboard_(scheduler_, ports_),
       speaker_(scheduler_, sound_),
       cost_(options.periodDrawing),
       graphServices_(std::make_unique<GraphServices>(*this)),
       graph_(std::make_unique<graph::GraphLibrary>(screen_, *graphServices_)),
-      heapFree_(options.heapBytes) {
+      rtl_(*this, console, options.heapBytes) {
     if (options.fmCard) fmCard_.emplace(scheduler_, ports_, sound_);
     keyboard_.OnByte([this](std::uint8_t b) { KeyByte(b); });
 }
@@ -87,13 +83,6 @@ void Machine::ChargeDrawing(graph::DrawCost kind, std::uint32_t count) {
     if (cost == 0) return;
     scheduler_.AdvanceTo(Now() + cost);
     backend_.Drawn(*this);
-}
-
-void* Machine::Allocate(std::uint32_t bytes) {
-    if (bytes > heapFree_) return nullptr;
-    heapFree_ -= bytes;
-    heap_.push_back(std::make_unique<std::uint8_t[]>(bytes));
-    return heap_.back().get();
 }
 
 void Machine::NoCurrentMachine() { throw std::logic_error("no machine is running a program"); }

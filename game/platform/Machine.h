@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The one PC the game runs on: clock, framebuffer, ports, keyboard, speaker, the FM card when it
-// has one, console and the graphics library, over a backend that is either the player's real PC
-// or the simulation. It builds every device itself, from its options.
+// has one, the graphics library and the run-time library, over a backend that is either the
+// player's real PC or the simulation. It builds every device itself, from its options.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -19,6 +19,7 @@
 #include "Keyboard.h"
 #include "OplChip.h"
 #include "PortBus.h"
+#include "RunTime.h"
 #include "SoundEvent.h"
 #include "Speaker.h"
 #include "graph/GraphLibrary.h"
@@ -53,7 +54,6 @@ public:
     BiosKeyboard& Bios() { return bios_; }
     Speaker& PcSpeaker() { return speaker_; }
     graph::GraphLibrary& Graph() { return *graph_; }
-    ConsoleOut& Console() { return console_; }
     const MachineOptions& Options() const { return options_; }
 
     // Called with every keyboard byte when it reaches port 0x60, at its machine time.
@@ -85,14 +85,9 @@ public:
 
     Micros TimeOfDay() const { return (options_.startTimeOfDay + Now()) % MicrosPerDay; }
 
-    // Run-time state.
-    std::uint32_t& RandSeed() { return randSeed_; }
-    // How often the program reseeded from the clock, for the simulation's record.
-    std::uint32_t& Reseeds() { return reseeds_; }
-    void* Allocate(std::uint32_t bytes);  // nullptr when the heap cannot supply it
-    int& InOutRes() { return inOutRes_; }
-    // The scan code still to come after a key without a character was read as 0.
-    std::optional<std::uint8_t>& PendingScan() { return pendingScan_; }
+    // The run-time library the program calls.
+    RunTime& Rtl() { return rtl_; }
+    const RunTime& Rtl() const { return rtl_; }
 
     // The machine the running program uses. Inline: every port access and service asks.
     static Machine& Current() {
@@ -112,7 +107,6 @@ private:
 
     Backend& backend_;
     SoundSink& sound_;
-    ConsoleOut& console_;
     MachineOptions options_;
     Scheduler scheduler_;
     Framebuffer screen_;
@@ -124,13 +118,8 @@ private:
     DrawCostModel cost_;
     std::unique_ptr<GraphServices> graphServices_;
     std::unique_ptr<graph::GraphLibrary> graph_;
-    std::uint32_t randSeed_ = 0;
-    std::uint32_t reseeds_ = 0;
+    RunTime rtl_;
     bool waitingForKey_ = false;
-    std::uint32_t heapFree_;
-    std::vector<std::unique_ptr<std::uint8_t[]>> heap_;
-    int inOutRes_ = 0;
-    std::optional<std::uint8_t> pendingScan_;
     KeyByteWatcher keyWatcher_;
 };
 

@@ -33,7 +33,8 @@ std::vector<StepView> FlyUnattended(SimOptions options, int steps) {
     std::vector<StepView> seen;
     for (int i = 0; i < steps; ++i) {
         EXPECT_TRUE(game.UntilTone(200));
-        seen.push_back({HeliX, HeliY, TargetX, TargetY, game.sim.Pc().Reseeds(), game.sim.Now()});
+        seen.push_back(
+            {HeliX, HeliY, TargetX, TargetY, game.sim.Pc().Rtl().Reseeds(), game.sim.Now()});
         EXPECT_TRUE(game.UntilTone(190));  // move past this step's tone
     }
     return seen;
@@ -92,7 +93,7 @@ TEST(FlightLoop, OnlyAStepThatLandsOnItsTargetReseeds) {
     std::vector<std::uint32_t> reseeds;
     for (int step = 0; step < 6; ++step) {
         ASSERT_TRUE(game.UntilTone(200));
-        reseeds.push_back(game.sim.Pc().Reseeds());
+        reseeds.push_back(game.sim.Pc().Rtl().Reseeds());
         if (step == 2) {
             HeliX = static_cast<Integer>(TargetX + 50);
             HeliY = TargetY;
@@ -117,7 +118,7 @@ TEST(FlightLoop, AHitInTurnFourMovesFromHomeByTheOldDifferences) {
     ASSERT_TRUE(game.UntilTone(200));
     EXPECT_EQ(HeliX, -50);
     EXPECT_EQ(HeliY, -50);
-    EXPECT_EQ(game.sim.Pc().Reseeds(), 1u);
+    EXPECT_EQ(game.sim.Pc().Rtl().Reseeds(), 1u);
 }
 
 TEST(FlightLoop, AHitInTurnFiveOnTargetsAtHomeCountsAsArrival) {
@@ -138,7 +139,7 @@ TEST(FlightLoop, AHitInTurnFiveOnTargetsAtHomeCountsAsArrival) {
     ASSERT_TRUE(game.UntilTone(200));
     EXPECT_EQ(HeliX, 0);
     EXPECT_EQ(HeliY, 0);
-    EXPECT_EQ(game.sim.Pc().Reseeds(), 2u);
+    EXPECT_EQ(game.sim.Pc().Rtl().Reseeds(), 2u);
 }
 
 TEST(FlightLoop, EachStepIsTwoHundredPauseUnitsWithoutDrawingCost) {
@@ -157,17 +158,17 @@ TEST(FlightLoop, TargetsAreDrawnAcrossThenDownFromTheGenerator) {
     std::vector<Draw> draws;
     ASSERT_TRUE(game.UntilTone(190));
     for (int step = 0; step < 8; ++step) {
-        const std::uint32_t seed = game.sim.Pc().RandSeed();
-        const std::uint32_t reseeds = game.sim.Pc().Reseeds();
+        const std::uint32_t seed = game.sim.Pc().Rtl().RandSeed();
+        const std::uint32_t reseeds = game.sim.Pc().Rtl().Reseeds();
         ASSERT_TRUE(game.UntilTone(200));
-        if (game.sim.Pc().Reseeds() == reseeds) draws.push_back({seed, TargetX, TargetY});
+        if (game.sim.Pc().Rtl().Reseeds() == reseeds) draws.push_back({seed, TargetX, TargetY});
         ASSERT_TRUE(game.UntilTone(190));
     }
     ASSERT_GE(draws.size(), 4u);
     Simulation sim(NoDrawingCost());
     StartProgram(sim, [&] {
         for (const Draw& d : draws) {
-            Machine::Current().RandSeed() = d.seed;
+            Machine::Current().Rtl().SetRandSeed(d.seed);
             const Word x = Random(490);
             EXPECT_EQ(d.x, x);
             EXPECT_EQ(d.y, Random(220));
