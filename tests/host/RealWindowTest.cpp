@@ -9,12 +9,17 @@
 #include <iterator>
 #include <thread>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include "Framebuffer.h"
+#include "Globals.h"
+#include "Recording.h"
+#include "Vorngame.h"
 #include "XSession.h"
 #include "host/Letterbox.h"
 #include "host/Window.h"
+#include "sim/ReplaySession.h"
 
 using namespace xtest;
 
@@ -381,5 +386,187 @@ TEST(NoAudioDevice, OneLineSaysWhyAndTheGamePlaysSilently) {
     EXPECT_EQ(Lines(err), 1) << err;
     EXPECT_NE(err.find("no sound"), std::string::npos) << err;
 }
+
+}  // namespace
+
+// Recorded games: a game played in the window, recorded, replays on the simulated PC to the
+// same end, the same screen and the same sound events; the window and the simulation are one PC.
+namespace {
+
+constexpr auto PlayLimit = 180s;  // long enough to shoot the helicopter down at least once
+constexpr int BeamOffset = 35;    // the laser's column from the cannon's left edge
+
+std::string RecordingPath(const std::string& name) {
+    return (std::filesystem::temp_directory_path() /
+            ("vorngame-" + name + "-" + std::to_string(getpid()) + ".vrec"))
+        .string();
+}
+
+// The window's 640x480 picture from one photograph.
+struct WindowPicture {
+    std::vector<std::uint32_t> shown;
+    std::uint32_t At(int x, int y) const { return shown[y * Framebuffer::Width + x]; }
+};
+
+class RecordedWindow : public RealWindow {
+protected:
+    WindowPicture Look() {
+        Geometry g = display_.Where(*window_);
+        host::PictureRect r = host::Letterbox(g.w, g.h);
+        int scale = r.w / Framebuffer::Width;
+        Photo p = display_.Photograph();
+        WindowPicture w;
+        w.shown.reserve(Framebuffer::Width * Framebuffer::Height);
+        for (int y = 0; y < Framebuffer::Height; ++y)
+            for (int x = 0; x < Framebuffer::Width; ++x)
+                w.shown.push_back(
+                    p.At(g.x + r.x + x * scale + scale / 2, g.y + r.y + y * scale + scale / 2));
+        return w;
+    }
+    // Holds this key (an xdotool name, or "" for none), letting go of the one held before.
+    void Hold(const std::string& key) {
+        if (key == held_) return;
+        if (!held_.empty()) display_.XDoTool({"keyup", held_});
+        if (!key.empty()) display_.XDoTool({"keydown", key});
+        held_ = key;
+    }
+    // Plays as a player would, standing under the helicopter's yellow and firing, until the
+    // helicopters counter changes: one shot at least, and a hit.
+    bool PlayUntilAHit() {
+        auto counter = [](const WindowPicture& w) {
+            std::vector<bool> yellow;
+            for (int y = 455; y < Framebuffer::Height; ++y)
+                for (int x = 540; x < Framebuffer::Width; ++x)
+                    yellow.push_back(w.At(x, y) == Yellow);
+            return yellow;
+        };
+        const auto before = counter(Look());
+        const auto deadline = std::chrono::steady_clock::now() + PlayLimit;
+        while (std::chrono::steady_clock::now() < deadline) {
+            WindowPicture w = Look();
+            if (counter(w) != before) {
+                Hold("");
+                return true;
+            }
+            long sum = 0, count = 0;
+            for (int y = 0; y < 380; y += 2)
+                for (int x = 0; x < Framebuffer::Width; x += 2)
+                    if (w.At(x, y) == Yellow) sum += x, ++count;
+            int cannon = -1;
+            for (int x = 0; x < Framebuffer::Width && cannon < 0; ++x)
+                if (w.At(x, 420) == LightRed) cannon = x;
+            // Fires when the laser's column meets yellow at a row the laser looks at.
+            const int beam = cannon + BeamOffset;
+            bool inLine = false;
+            for (int row = 9; cannon >= 0 && row < 350 && !inLine; row += 10)
+                inLine = w.At(beam, row) == Yellow;
+            if (inLine) {
+                Hold("space");
+            } else if (count == 0 || cannon < 0) {
+                Hold("");
+            } else {
+                int target = static_cast<int>(sum / count);
+                Hold(beam < target ? "Right" : "Left");
+            }
+            std::this_thread::sleep_for(150ms);
+        }
+        Hold("");
+        return false;
+    }
+    // The recording the window run wrote, replayed on the simulated PC: the same end.
+    void ExpectSameOnTheSimulatedPc(const std::string& path, EndKind how) {
+        std::string error;
+        auto recorded = LoadRecording(path, error);
+        ASSERT_TRUE(recorded) << error;
+        EXPECT_EQ(recorded->end.how, how);
+        EXPECT_EQ(recorded->end.code, 0);
+        EXPECT_GT(recorded->end.sounds, 0u);
+        ReplaySession replay(*recorded, VorngameProgram);
+        RecordedEnd seen = replay.RunToEnd();
+        EXPECT_EQ(seen.how, recorded->end.how);
+        EXPECT_EQ(seen.code, recorded->end.code);
+        EXPECT_EQ(seen.time, recorded->end.time);
+        EXPECT_EQ(seen.screen, recorded->end.screen) << "another screen at the end";
+        EXPECT_EQ(seen.sounds, recorded->end.sounds);
+        EXPECT_EQ(seen.sound, recorded->end.sound) << "other sound events";
+        lasersLeft_ = LasersLeft;
+        helicoptersLeft_ = HelicoptersLeft;
+    }
+
+    std::string held_;
+    int lasersLeft_ = -1, helicoptersLeft_ = -1;
+};
+
+TEST_F(RecordedWindow, AGameWithAHitReplaysOnTheSimulatedPcExactly) {
+    std::string path = RecordingPath("hit");
+    std::filesystem::remove(path);
+    ASSERT_NO_FATAL_FAILURE(Launch({"--record", path}));
+    ASSERT_TRUE(Shows([&](const Photo& p) { return AnyIn(p, LightRed, 80, 415, 300, 425); }));
+    ASSERT_TRUE(display_.XDoTool({"key", "space"}));
+    ASSERT_TRUE(Shows([&](const Photo& p) { return Playing(p); }));
+    EXPECT_TRUE(PlayUntilAHit()) << "no hit in " << PlayLimit.count() << " s";
+    // Esc held until a turn sees it.
+    ASSERT_TRUE(display_.XDoTool({"keydown", "Escape"}));
+    EXPECT_EQ(game_->Wait(Patience), 0);
+    display_.XDoTool({"keyup", "Escape"});
+    ASSERT_NO_FATAL_FAILURE(ExpectSameOnTheSimulatedPc(path, EndKind::Halt));
+    EXPECT_LT(lasersLeft_, 30) << "no shot";
+    EXPECT_LT(helicoptersLeft_, 20) << "no hit";
+    std::filesystem::remove(path);
+}
+
+// The player's PC ending the game (a signal, the window closed) still leaves a recording, which
+// replays to that moment, in the simulation and in the window.
+struct HostEnding {
+    const char* name;
+    void (*end)(Display& d, Child& game, unsigned long window);
+};
+
+const HostEnding HostEndings[] = {
+    {"SIGTERM", [](Display&, Child& g, unsigned long) { kill(g.Pid(), SIGTERM); }},
+    {"SIGINT", [](Display&, Child& g, unsigned long) { kill(g.Pid(), SIGINT); }},
+    {"WindowClosed", [](Display& d, Child&, unsigned long window) { d.AskToClose(window); }},
+};
+
+class EndedByTheHost : public RecordedWindow, public ::testing::WithParamInterface<HostEnding> {};
+
+TEST_P(EndedByTheHost, LeavesARecordingThatReplaysToThatMoment) {
+    std::string path = RecordingPath(GetParam().name);
+    std::filesystem::remove(path);
+    ASSERT_NO_FATAL_FAILURE(Launch({"--record", path}));
+    ASSERT_TRUE(Shows([&](const Photo& p) { return AnyIn(p, LightRed, 80, 415, 300, 425); }));
+    ASSERT_TRUE(display_.XDoTool({"key", "Return"}));
+    ASSERT_TRUE(Shows([&](const Photo& p) { return Playing(p); }));
+    Hold("Right");
+    std::this_thread::sleep_for(1500ms);
+    Hold("space");
+    std::this_thread::sleep_for(1500ms);
+    Hold("");
+    GetParam().end(display_, *game_, *window_);
+    EXPECT_EQ(game_->Wait(Patience), 0);
+    ASSERT_NO_FATAL_FAILURE(ExpectSameOnTheSimulatedPc(path, EndKind::Host));
+    EXPECT_EQ(lasersLeft_, 29) << "the shot is not in the recording";
+
+    // In the window, with the typed keys doing nothing: it ends where it was recorded, as
+    // recorded.
+    std::string err = RecordingPath(std::string(GetParam().name) + "-replay") + ".err";
+    game_.reset();
+    game_.emplace(std::vector<std::string>{VORNGAME_BINARY, "--replay", path},
+                  std::vector<std::string>{"DISPLAY=" + display_.Name(), "SDL_AUDIODRIVER=dummy",
+                                           LeakOptions(), "XDG_CONFIG_HOME=/nonexistent"},
+                  "/dev/null", err);
+    ASSERT_TRUE(WaitFor(
+        [&] { return (window_ = display_.FindWindow(host::WindowTitle)).has_value(); }, Patience));
+    display_.XDoTool({"key", "Left"});
+    EXPECT_EQ(game_->Wait(Patience), 0);
+    std::ifstream said(err);
+    std::string text((std::istreambuf_iterator<char>(said)), {});
+    EXPECT_EQ(text.find("did not end as recorded"), std::string::npos) << text;
+    std::filesystem::remove(path);
+    std::filesystem::remove(err);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, EndedByTheHost, ::testing::ValuesIn(HostEndings),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
