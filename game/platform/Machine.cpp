@@ -60,10 +60,9 @@ void Machine::ArriveKeyByte(std::uint8_t byte, Micros at, std::function<void()> 
     });
 }
 
-void Machine::HaltAt(Micros at, int code, std::function<void()> first) {
-    When(at, [code, first = std::move(first)] {
-        if (first) first();
-        throw ProgramHalt{code};
+void Machine::HaltAt(Micros at, int code, std::function<bool()> ready) {
+    When(at, [code, ready = std::move(ready)] {
+        if (!ready || ready()) throw ProgramHalt{code};
     });
 }
 

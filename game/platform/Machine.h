@@ -69,9 +69,9 @@ public:
     // A byte that reaches the keyboard controller by itself at `at` (a recording's); `then`
     // runs right after it arrived.
     void ArriveKeyByte(std::uint8_t byte, Micros at, std::function<void()> then = {});
-    // Ends the program with `code` when time reaches `at` (a replay's recorded end); `first`
-    // runs just before.
-    void HaltAt(Micros at, int code, std::function<void()> first = {});
+    // Ends the program with `code` when time reaches `at` (a replay's recorded end), if `ready`
+    // (asked then) agrees.
+    void HaltAt(Micros at, int code, std::function<bool()> ready = {});
     // The backend lets time pass up to t; every device's events due on the way run at their times.
     void AdvanceTo(Micros t) { scheduler_.AdvanceTo(t); }
 

@@ -99,6 +99,36 @@ TEST_P(RecordedOnTheSimulatedPc, ReplaysToTheSameEndScreenAndSound) {
     EXPECT_EQ(LasersLeft, lasers);
 }
 
+// The program stops twice at one machine time when a wait ends and the next begins with only
+// tones set between them; a host that ended it at the second stop is replayed to that one.
+TEST(RecordedOnTheSimulatedPc, EndedBetweenTwoStopsAtOneTimeReplaysToTheLaterOne) {
+    // A tone set at the very end of a wait, during the first shot's climb.
+    Micros t = 0;
+    {
+        Simulation probe;
+        Play(probe, Ms(800));
+        probe.Start(VorngameProgram);
+        probe.RunUntil(Ms(4000));
+        std::size_t before = probe.Sounds().size();
+        ASSERT_TRUE(probe.RunUntil([&] { return probe.Sounds().size() > before; }, Ms(9000)));
+        t = probe.Sounds().back().time;
+    }
+    Recording recorded;
+    {
+        Simulation played;
+        Recorder recorder(played.Pc(), "test");
+        Play(played, Ms(800));
+        played.Start(VorngameProgram);
+        played.RunUntil(t);
+        std::size_t atFirstStop = played.Sounds().size();
+        ASSERT_TRUE(played.RunUntil([&] { return played.Sounds().size() > atFirstStop; }, t + 1));
+        ASSERT_EQ(played.Now(), t) << "no second stop at the same time";
+        recorded = FinishRecording(played, recorder);
+    }
+    ReplaySession replay(recorded, VorngameProgram);
+    EXPECT_EQ(replay.RunToEnd(), recorded.end);
+}
+
 // A replay that has gone its own way does not end as recorded: another time of day (another
 // flight), a key byte lost, the FM card missing.
 TEST(RecordedOnTheSimulatedPc, AReplayThatDiffersIsNoticed) {

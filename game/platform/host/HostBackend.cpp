@@ -47,12 +47,14 @@ bool HostBackend::DetectVga() {
 }
 
 void HostBackend::WaitUntil(Machine& m, Micros deadline) {
+    if (endCheck_ && endCheck_(m)) throw ProgramHalt{endCode_};
     map_.Follow(m.Now(), clock_.Now());
     if (Serve(m, map_.RealOf(deadline), deadline)) return;
     m.AdvanceTo(deadline);
 }
 
 void HostBackend::Drawn(Machine& m) {
+    if (endCheck_ && endCheck_(m)) throw ProgramHalt{endCode_};
     Micros now = clock_.Now();
     Micros due = map_.RealOf(m.Now());
     if (due > now + refresh_) {

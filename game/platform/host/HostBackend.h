@@ -49,6 +49,11 @@ public:
     void WithoutDisplay() { noDisplay_ = true; }
     // The PC's keyboard plays a recording; typed keys never reach it.
     void Replaying() { replaying_ = true; }
+    // Ends the program with `code` at the first wait or drawing where `check` holds.
+    void EndWhen(std::function<bool(Machine&)> check, int code) {
+        endCheck_ = std::move(check);
+        endCode_ = code;
+    }
     // Whether the host ended the program (the window closed, Esc during a replay).
     bool EndedByHost() const { return endedByHost_; }
 
@@ -95,6 +100,8 @@ private:
     std::function<void(Micros)> resume_;
     bool replaying_ = false;
     bool endedByHost_ = false;
+    std::function<bool(Machine&)> endCheck_;
+    int endCode_ = 0;
 };
 
 }  // namespace host

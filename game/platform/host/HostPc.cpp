@@ -73,14 +73,25 @@ int HostPc::Run(ProgramEntry program) {
     bool replayDone = false;
     if (replay_) {
         feed.emplace(machine, *replay_);
-        // Where the player's PC ended the game, the replay ends too.
-        if (replay_->end.how == EndKind::Host)
-            machine.HaltAt(replay_->end.time, replay_->end.code,
-                           [&replayDone] { replayDone = true; });
+        // Where the player's PC ended the game, the replay ends too: at the recorded time, where
+        // the screen and the sound are as recorded (the program may stop more than once then).
+        const RecordedEnd end = replay_->end;
+        auto atEnd = [&replayDone, &sound, end](Machine& m) {
+            replayDone =
+                m.Now() > end.time || EndNow(m, EndKind::Host, end.code, sound.Digest()) == end;
+            return replayDone;
+        };
+        if (end.how == EndKind::Host)
+            machine.HaltAt(end.time, end.code, [this, &machine, atEnd, end] {
+                if (atEnd(machine)) return true;
+                backend_.EndWhen(atEnd, end.code);
+                return false;
+            });
     }
     backend_.Attach(machine);
     map_.Anchor(machine.Now(), clock_.Now());
     int code = RunProgram(machine, program);
+    backend_.EndWhen(nullptr, 0);
     backend_.Detach();
     EndKind how = backend_.EndedByHost() || replayDone ? EndKind::Host : EndKind::Halt;
     if (recorder) {
