@@ -539,8 +539,17 @@ TEST_P(EndedByTheHost, LeavesARecordingThatReplaysToThatMoment) {
     ASSERT_TRUE(Shows([&](const Photo& p) { return Playing(p); }));
     Hold("Right");
     std::this_thread::sleep_for(1500ms);
+    // The space bar held until the lasers counter changes: one shot.
+    auto lasers = [&] {
+        WindowPicture w = Look();
+        std::vector<bool> red;
+        for (int y = 455; y < Framebuffer::Height; ++y)
+            for (int x = 0; x < 300; ++x) red.push_back(w.At(x, y) == LightRed);
+        return red;
+    };
+    const auto before = lasers();
     Hold("space");
-    std::this_thread::sleep_for(1500ms);
+    EXPECT_TRUE(WaitFor([&] { return lasers() != before; }, Patience)) << "no shot";
     Hold("");
     GetParam().end(display_, *game_, *window_);
     EXPECT_EQ(game_->Wait(Patience), 0);
