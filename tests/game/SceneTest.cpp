@@ -50,6 +50,7 @@ const Point HeliEdges[] = {
     {"right of the fin's top", 65, 61, 0},
     {"mast top", 124, 55, 1},
     {"mast", 124, 62, 1},
+    {"mast below the blades", 124, 57, 1},
     {"cockpit floor", 137, 80, 1},
     {"cockpit back", 131, 72, 1},
     {"cockpit corner", 132, 79, 11},
@@ -159,8 +160,12 @@ void ExpectCutCorners(Integer x, Integer y) {
                 if (ix < 10 || ix > 60 || iy < 20 || iy > 70) continue;
                 const double r = std::hypot(dx, dy);
                 const std::uint8_t v = GetPixel(x + ix, y + iy);
+                const bool edge = ix == 10 || ix == 60 || iy == 20 || iy == 70;
+                const bool rivet =
+                    std::hypot(ix - 20, iy - 30) < 1.5 || std::hypot(ix - 50, iy - 30) < 1.5;
                 if (r < 9.4) EXPECT_EQ(v, 0) << "corner cut at " << ix << "," << iy;
-                if (r > 10.6 && r < 14) EXPECT_NE(v, 0) << "body at " << ix << "," << iy;
+                if (r > 10.6 && r < 14 && !edge && !rivet)
+                    EXPECT_EQ(v, 12) << "body at " << ix << "," << iy;
             }
 }
 

@@ -204,6 +204,31 @@ std::array<int, 3> OutlineColours(GameSession& game, int x, int y) {
     return colour;
 }
 
+// Pixels of the colour just outside the star of size s: none, for a star where it is described.
+int JustOutside(GameSession& game, int x, int y, int s, std::uint8_t colour) {
+    const std::vector<Corner> star = Star(x, y, s);
+    int n = 0;
+    for (int py = y - 2 * s - 4; py <= y + 2 * s + 4; ++py)
+        for (int px = x - 2 * s - 4; px <= x + 2 * s + 4; ++px) {
+            const double d = Depth(star, px, py);
+            n += d < -0.75 && d > -4 && game.Pixel(px, py) == colour;
+        }
+    return n;
+}
+
+// The colour of the pixels on the outline of a star of size s, or -1 if they differ.
+int OnOutline(GameSession& game, int x, int y, int s) {
+    const std::vector<Corner> star = Star(x, y, s);
+    int colour = 0;
+    for (int py = y - 2 * s; py <= y + 2 * s; ++py)
+        for (int px = x - 2 * s; px <= x + 2 * s; ++px)
+            if (std::fabs(Depth(star, px, py)) < 0.01) {
+                const int v = game.Pixel(px, py);
+                colour = colour == 0 || colour == v ? v : -1;
+            }
+    return colour;
+}
+
 bool LastToneIs(const Simulation& sim, Word hz) {
     for (auto e = sim.Sounds().rbegin(); e != sim.Sounds().rend(); ++e)
         if (e->kind == SoundEvent::Kind::SpeakerTone) return e->divisor == DivisorOf(hz);
@@ -218,14 +243,18 @@ TEST(Explosion, ThreeStarsThenElevenPassesOfRandomColoursOverTheHelicopter) {
     // The helicopter at (160, 100): the stars' centre is (265, 176).
     ASSERT_TRUE(game.RunUntil([&] { return LastToneIs(game.sim, 60); }));
     EXPECT_EQ((StarColours(game, 265, 176)), (std::array<int, 3>{4, 12, 14}));
+    EXPECT_EQ(JustOutside(game, 265, 176, 60, 4), 0);  // the helicopter has no red
     EXPECT_EQ(HelicoptersLeft, 19);
     for (int step = 29; step >= 20; --step) {
         SCOPED_TRACE("the pass before the tone of step " + std::to_string(step));
         ASSERT_TRUE(game.RunUntil([&] { return LastToneIs(game.sim, 2 * step); }));
-        for (int c : OutlineColours(game, 265, 176)) {
-            EXPECT_GE(c, 5);
-            EXPECT_LE(c, 14);
+        const std::array<int, 3> c = OutlineColours(game, 265, 176);
+        for (int colour : c) {
+            EXPECT_GE(colour, 5);
+            EXPECT_LE(colour, 14);
         }
+        // Between the inner and the middle star lies the middle one's colour, not the inner's.
+        if (c[1] != c[2]) EXPECT_NE(OnOutline(game, 265, 176, 30), c[2]);
     }
 }
 
