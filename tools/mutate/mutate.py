@@ -98,7 +98,12 @@ class Worker:
 
     def sync(self):
         """The worker's tree made equal to the working tree, touching only files that differ."""
-        for name in tracked_files():
+        names = tracked_files()
+        keep = {self.src / n for n in names}
+        if self.src.is_dir():
+            for old in [p for p in self.src.rglob("*") if p.is_file() and p not in keep]:
+                old.unlink()  # gone from the tree since the last run
+        for name in names:
             source, copy = ROOT / name, self.src / name
             if not source.is_file():
                 continue
