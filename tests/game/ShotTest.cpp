@@ -19,9 +19,7 @@ bool ShotDone(const char* lasersText) { return LasersText == lasersText; }
 // A sound event as heard: a speaker tone of `hz`, or the speaker off (hz 0).
 struct Heard {
     Word hz;
-    bool operator==(const Heard&) const = default;
 };
-void PrintTo(const Heard& h, std::ostream* os) { *os << (h.hz ? std::to_string(h.hz) : "off"); }
 
 std::vector<std::uint16_t> Divisors(const std::vector<Heard>& heard) {
     std::vector<std::uint16_t> d;
