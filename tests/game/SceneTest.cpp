@@ -163,9 +163,12 @@ void ExpectCutCorners(Integer x, Integer y) {
                 const bool edge = ix == 10 || ix == 60 || iy == 20 || iy == 70;
                 const bool rivet =
                     std::hypot(ix - 20, iy - 30) < 1.5 || std::hypot(ix - 50, iy - 30) < 1.5;
-                if (r < 9.4) EXPECT_EQ(v, 0) << "corner cut at " << ix << "," << iy;
-                if (r > 10.6 && r < 14 && !edge && !rivet)
+                if (r < 9.4) {
+                    EXPECT_EQ(v, 0) << "corner cut at " << ix << "," << iy;
+                }
+                if (r > 10.6 && r < 14 && !edge && !rivet) {
                     EXPECT_EQ(v, 12) << "body at " << ix << "," << iy;
+                }
             }
 }
 

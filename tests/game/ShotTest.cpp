@@ -77,7 +77,9 @@ TEST(Shot, AMissClimbsThirtyFiveRowsWithFallingTonesAndLeavesTheColumnCyan) {
                 const bool beam = x >= c + 33 && x <= c + 37;
                 const std::uint8_t v = game.Pixel(x, y);
                 if (!beam || y < 10 * r) {
-                    if (y < 380) ASSERT_NE(v, 4) << "row " << r << " at " << x << "," << y;
+                    if (y < 380) {
+                        ASSERT_NE(v, 4) << "row " << r << " at " << x << "," << y;
+                    }
                 } else {
                     ASSERT_EQ(v, y < 10 * r + 30 ? 4 : 3) << "row " << r << " at " << x << "," << y;
                 }
@@ -252,7 +254,9 @@ TEST(Explosion, ThreeStarsThenElevenPassesOfRandomColoursOverTheHelicopter) {
             EXPECT_LE(colour, 14);
         }
         // Between the inner and the middle star lies the middle one's colour, not the inner's.
-        if (c[1] != c[2]) EXPECT_NE(OnOutline(game, 265, 176, 30), c[2]);
+        if (c[1] != c[2]) {
+            EXPECT_NE(OnOutline(game, 265, 176, 30), c[2]);
+        }
     }
 }
 
