@@ -26,6 +26,7 @@ class SoundEngine {
     this.frame = null;  // the context frame of the next sample, once rendering has begun
     this.early = [];    // events that came before it had
     this.dropped = 0;
+    this.view = null;
     this.quietFrames = 0;
     this.reportAt = 0;
     this.tap = tap ? { frame: 0, samples: new Float32Array(TapFrames), n: 0 } : null;
@@ -46,7 +47,11 @@ class SoundEngine {
       this.frame = frame;
       for (const events of this.early.splice(0)) this.take(events);
     }
-    const block = new Float32Array(this.wasm.memory.buffer, this.wasm.VornSoundRender(frames), frames);
+    const at = this.wasm.VornSoundRender(frames);
+    // One view a size: the engine's memory never grows, and the audio thread allocates nothing.
+    if (!this.view || this.view.length !== frames || this.view.byteOffset !== at)
+      this.view = new Float32Array(this.wasm.memory.buffer, at, frames);
+    const block = this.view;
     if (this.tap) this.record(block);
     let peak = 0;
     for (let i = 0; i < frames; ++i) peak = Math.max(peak, Math.abs(block[i]));
