@@ -5,9 +5,12 @@
 'use strict';
 (function () {
   const Width = 640, Height = 480;
-  // Rendered this long after the time it was stamped at: room for the way to the audio thread
-  // and for the thread rendering a few render quanta at once.
-  const LatencyMs = 15;
+  // The device's buffer: the browser's audio threads wake once a buffer, and at 20 ms rather
+  // than the smallest (10 ms) they cost about half as much of a core.
+  const DeviceBufferSeconds = 0.02;
+  // Rendered this long after the time it was stamped at: the audio thread renders a buffer
+  // ahead of what the page last saw of its clock, and the way there takes a moment.
+  const LatencyMarginMs = 5;
   // A ScriptProcessor renders a block ahead, between the page's other work.
   const ScriptBlockFrames = 2048;
   const EngineBlockFrames = 1024;  // the engine's largest block
@@ -59,10 +62,11 @@
   function createAudio() {
     const Context = window.AudioContext || window.webkitAudioContext;
     if (!Context) return null;
-    const ctx = new Context({ latencyHint: 'interactive' });
+    const ctx = new Context({ latencyHint: DeviceBufferSeconds });
     // Only secure pages (https, localhost) have worklets; elsewhere the page renders the sound.
     const scripted = !ctx.audioWorklet || window.vornAudioPath === 'script';
-    const latencyMs = scripted ? ScriptLatencyMs : LatencyMs;
+    const latencyMs = scripted ? ScriptLatencyMs :
+      (ctx.baseLatency || DeviceBufferSeconds) * 1000 + LatencyMarginMs;
     const tapping = !!window.vornTapAudio;
     const gain = ctx.createGain();
     gain.connect(ctx.destination);

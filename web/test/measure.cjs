@@ -53,6 +53,8 @@ async function main() {
   await page.keyboard.up('Space');
 
   const sound = await h.readTappedSound(page);
+  const device = await page.evaluate(() => [Module.vornAudio.latencyMs, Module.vornAudio.ctx.baseLatency,
+                                            Module.vornAudio.ctx.outputLatency]);
   const tones = h.findTones(sound);
   const keyOns = sound.stamped.filter(([kind, reg, value]) => kind === 2 && reg === 0xb8 && value & 0x20);
   const lateness = tones.map((t) => {
@@ -73,6 +75,7 @@ async function main() {
   row('in play, the helicopter flying', play);
   row('in play, moving and firing', firing);
   console.log(`| tones found, start after their stamp | ${lateness.length}: ${Math.min(...lateness).toFixed(1)}–${Math.max(...lateness).toFixed(1)} ms |`);
+  console.log(`| the page's latency, stamp to the audio thread; the browser's device buffer and output latency after it | ${device[0].toFixed(1)} ms; ${(device[1] * 1000).toFixed(1)} ms and ${(device[2] * 1000).toFixed(1)} ms |`);
   console.log(`| sound events rendered late / dropped (all at start-up, before the sound starts) | ${sound.stats.late} / ${sound.stats.dropped} of ${sound.stats.events} |`);
   console.log(`\nmachine: ${require('os').cpus().length} cores, load average ${load}; ${seconds} s a figure`);
 }
