@@ -80,11 +80,9 @@ int StartScale() {
 
 }  // namespace
 
-bool Window::DisplayThere(std::string& reason) {
-    if (!StartVideo(reason)) return false;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return true;
-}
+// Video stays started (SDL counts the starts): starting it again for the window is then free,
+// where a second start from nothing would cost as much as the first.
+bool Window::DisplayThere(std::string& reason) { return StartVideo(reason); }
 
 std::unique_ptr<Window> Window::Open(std::string& reason, std::optional<int> scale,
                                      bool fullscreen) {
