@@ -2,6 +2,9 @@
 // How the PC is put together: which devices answer on its ports, built from its options.
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "support/TestProgram.h"
 
 using namespace testing_support;
@@ -23,6 +26,23 @@ TEST(Machine, ThePlayersPcHasItsFmCardAndAPcWithoutOneReadsTheEmptyBus) {
         sim.Pc().AdvanceTo(Ms(5));
         EXPECT_EQ(ports.In(0x60), keys::Esc.make) << c.name;  // the keyboard controller
     }
+}
+
+TEST(Machine, KeyChangesHappenAtTheirStampsAndNeverBeforeThePresent) {
+    Simulation sim;
+    Machine& pc = sim.Pc();
+    std::vector<std::pair<Micros, std::uint8_t>> seen;
+    pc.WatchKeyBytes([&](Micros at, std::uint8_t byte) { seen.emplace_back(at, byte); });
+    pc.AdvanceTo(Ms(10));
+    pc.PressKey(keys::Esc, Ms(3));     // stamped in the past: at the present
+    pc.ReleaseKey(keys::Esc, Ms(20));  // stamped ahead: at its time
+    pc.PressKey(keys::A, Ms(30));
+    pc.ReleaseAllKeys(Ms(40));
+    EXPECT_TRUE(seen.empty());  // nothing happens before time passes
+    pc.AdvanceTo(Ms(50));
+    const std::vector<std::pair<Micros, std::uint8_t>> expected = {
+        {Ms(10), 0x01}, {Ms(20), 0x81}, {Ms(30), 0x1E}, {Ms(40), 0x9E}};
+    EXPECT_EQ(seen, expected);
 }
 
 TEST(PortBus, AClaimHoldsItsPortUntilItGoesAndASecondClaimIsRefused) {
