@@ -30,15 +30,10 @@ constexpr std::uint32_t Black = StandardPalette[0], Cyan = StandardPalette[3],
                         Yellow = StandardPalette[14];
 constexpr auto Patience = 15s;  // generous: sanitizer builds are slow to start
 
-// In a sanitizer build, the system's D-Bus library (SDL's, for the screen saver) keeps a block
-// to the end; that is not the game's leak, and is passed over without a word.
+// In a sanitizer build, the system's D-Bus library keeps a block to the end (lsan.supp). The file
+// is the tree's own, so that tests running side by side never read it half written.
 std::string LeakOptions() {
-    static const std::string path = [] {
-        std::string file = (std::filesystem::temp_directory_path() / "vorngame-lsan.supp").string();
-        std::ofstream(file) << "leak:libdbus-1.so\n";
-        return file;
-    }();
-    return "LSAN_OPTIONS=print_suppressions=0:suppressions=" + path;
+    return std::string("LSAN_OPTIONS=print_suppressions=0:suppressions=") + LEAK_SUPPRESSIONS;
 }
 
 // The game on its own virtual display, and the picture as its window shows it.
