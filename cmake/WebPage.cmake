@@ -32,6 +32,8 @@ file(WRITE ${CMAKE_BINARY_DIR}/web-asyncify.rsp "-sASYNCIFY_REMOVE=[\"*locale*\"
 \"*basic_ios*\",\"*streambuf_iterator*\",\"SDL_*\",\"deflate*\",\"*printf*\"]\n")
 target_link_options(Vorngame PRIVATE @${CMAKE_BINARY_DIR}/web-library-funcs.rsp
   @${CMAKE_BINARY_DIR}/web-asyncify.rsp -Os
+  # The run time names the place of a run-time error by the caller's return address.
+  -sUSE_OFFSET_CONVERTER=1
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
   -sEXIT_RUNTIME=1)
 
