@@ -61,29 +61,38 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Cannon, HeldArrowMovesFiveATurnAndTheDrawingFollowsOneTurnLate) {
-    Simulation sim(NoDrawingCost());
-    std::vector<Integer> positions;
-    std::vector<bool> drawnAtPrevious;
-    StartProgram(sim, [&] {
-        SceneUp();
-        Delay(1000);
-        for (int i = 0; i < 4; ++i) {
-            Integer before = CannonX;
-            PlayerTurn();
-            positions.push_back(CannonX);
-            // The light red barrel at column 35 of the image shows where the cannon was drawn.
-            drawnAtPrevious.push_back(
-                GetPixel(before + 35, 385) == 12 && GetPixel(before + 35, 380) == 1 &&
-                GetPixel(before + 35, 449) == 12 && GetPixel(before + 35, 450) == 1 &&
-                GetPixel(before + 35, 451) != 1);
-            Delay(50);
-        }
-        Halt(0);
-    });
-    sim.Press(keys::Right, Ms(500.4));
-    sim.RunUntil(Ms(20000));
-    EXPECT_EQ(positions, (std::vector<Integer>{75, 80, 85, 90}));
-    for (bool b : drawnAtPrevious) EXPECT_TRUE(b);
+    for (auto [key, step] : {std::pair{keys::Right, 5}, {keys::Left, -5}}) {
+        SCOPED_TRACE(step);
+        Simulation sim(NoDrawingCost());
+        std::vector<Integer> positions;
+        std::vector<bool> drawnAtPrevious;
+        StartProgram(sim, [&] {
+            SceneUp();
+            CannonX = 300;
+            Delay(1000);
+            for (int i = 0; i < 4; ++i) {
+                Integer before = CannonX;
+                PlayerTurn();
+                positions.push_back(CannonX);
+                // The barrel's top and the body's bottom edge at column 35 of the image show
+                // where the cannon was drawn: rows 380 and 450, nothing below.
+                drawnAtPrevious.push_back(
+                    GetPixel(before + 35, 385) == 12 && GetPixel(before + 35, 380) == 1 &&
+                    GetPixel(before + 35, 449) == 12 && GetPixel(before + 35, 450) == 1 &&
+                    GetPixel(before + 35, 451) != 1 && GetPixel(before + 30, 390) == 1 &&
+                    GetPixel(before + 40, 390) == 1);
+                Delay(50);
+            }
+            Halt(0);
+        });
+        sim.Press(key, Ms(500.4));
+        sim.RunUntil(Ms(20000));
+        EXPECT_EQ(positions,
+                  (std::vector<Integer>{
+                      static_cast<Integer>(300 + step), static_cast<Integer>(300 + 2 * step),
+                      static_cast<Integer>(300 + 3 * step), static_cast<Integer>(300 + 4 * step)}));
+        for (bool b : drawnAtPrevious) EXPECT_TRUE(b);
+    }
 }
 
 TEST(Cannon, AnArrowReadWhileOnlyItsPrefixHasArrivedIsNoArrow) {
