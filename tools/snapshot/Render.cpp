@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -134,18 +136,44 @@ int RenderMain(int argc, char** argv) {
     std::stable_sort(shots.begin(), shots.end(),
                      [](const Shot& a, const Shot& b) { return a.at < b.at; });
 
-    ReplaySession replay(*recording, VorngameProgram);
+    // A replay costs milliseconds: one for the sound, rendered meanwhile on a thread of its own,
+    // and one for the pictures (one at a time: the game's globals are the program's).
+    RecordedEnd seen;
+    std::vector<SoundEvent> sounds;
+    {
+        ReplaySession replay(*recording, VorngameProgram);
+        seen = replay.RunToEnd();
+        sounds = replay.Sim().Sounds();
+    }
+    std::string wav = (folder / SoundFile).string();
+    auto sound = std::async(std::launch::async, [&] {
+        return WriteWav(wav, RenderOffline(sounds, seen.time), OfflineSampleRate);
+    });
     int failures = 0;
-    for (const Shot& s : shots) {
-        replay.Sim().RunUntil(s.at);
-        if (!WriteScreenPng(replay.Sim().Pc().Screen(), s.path, s.quick)) {
-            std::fprintf(stderr, "%s: cannot be written\n", s.path.c_str());
-            ++failures;
+    {
+        ReplaySession replay(*recording, VorngameProgram);
+        const Framebuffer& screen = replay.Sim().Pc().Screen();
+        std::optional<std::uint64_t> lastGeneration;
+        std::string lastQuick;
+        for (const Shot& s : shots) {
+            replay.Sim().RunUntil(s.at);
+            // A frame like the one before is that file again.
+            std::error_code copied;
+            if (s.quick && lastGeneration == screen.Generation())
+                std::filesystem::copy_file(
+                    lastQuick, s.path, std::filesystem::copy_options::overwrite_existing, copied);
+            if ((!s.quick || lastGeneration != screen.Generation() || copied) &&
+                !WriteScreenPng(screen, s.path, s.quick)) {
+                std::fprintf(stderr, "%s: cannot be written\n", s.path.c_str());
+                ++failures;
+            }
+            if (s.quick) {
+                lastGeneration = screen.Generation();
+                lastQuick = s.path;
+            }
         }
     }
-    RecordedEnd seen = replay.RunToEnd();
-    std::string wav = (folder / SoundFile).string();
-    if (!WriteWav(wav, RenderOffline(replay.Sim().Sounds(), seen.time), OfflineSampleRate)) {
+    if (!sound.get()) {
         std::fprintf(stderr, "%s: cannot be written\n", wav.c_str());
         ++failures;
     }
@@ -159,7 +187,7 @@ int RenderMain(int argc, char** argv) {
         std::string command = "ffmpeg -nostdin -loglevel error -y -framerate " + std::string(rate) +
                               " -i " + Quoted((folder / FramePattern).string()) + " -ss " + from +
                               " -i " + Quoted(wav) + " -shortest -pix_fmt yuv420p" +
-                              (mp4 ? " -c:v libx264 -preset veryfast -c:a aac" : "") + " " +
+                              (mp4 ? " -c:v libx264 -preset ultrafast -c:a aac" : "") + " " +
                               Quoted(request->video);
         if (std::system(command.c_str()) != 0) {
             std::fprintf(stderr, "%s: ffmpeg could not make it (is ffmpeg installed?)\n",
