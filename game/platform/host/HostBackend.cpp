@@ -232,6 +232,8 @@ void HostBackend::Paused(Machine& m) {
                     if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
                         e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                         window_->Show(m.Screen(), true);
+                    // Keys let go of in another window are let go of at the resume.
+                    if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) releases.push_back(e);
                     break;
                 default:
                     // A controller let go of or unplugged meanwhile, as a key let go of.
