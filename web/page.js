@@ -76,7 +76,7 @@
       tapped: tapping ? [] : null, stamped: tapping ? [] : null,
     };
     let node = null, pending = [], queued = false, offsetMs = null, retry = 0;
-    let lastEventAt = 0, idle = false, paused = false;
+    let lastEventAt = 0, idle = false, paused = false, ended = false;
     const wake = () => { if (idle && !paused) { idle = false; ctx.resume(); } };
 
     // Audio context time minus page time, where the audio thread is rendering. The page sees the
@@ -137,7 +137,7 @@
       flush();
     }, (err) => console.error('Vorngame: no sound:', err));
 
-    const start = () => { idle = false; if (!paused && ctx.state !== 'running') ctx.resume(); };
+    const start = () => { idle = false; if (!paused && !ended && ctx.state !== 'running') ctx.resume(); };
     // The PC paused: the context's time stands still with it.
     audio.pause = (on) => {
       paused = on;
@@ -145,7 +145,12 @@
       else if (!idle) ctx.resume();
     };
     for (const type of ['keydown', 'pointerdown']) addEventListener(type, start, true);
-    const shown = () => { soundNote.hidden = ctx.state === 'running' || idle || paused; flush(); };
+    const shown = () => { soundNote.hidden = ctx.state === 'running' || idle || paused || ended; flush(); };
+    // The program ended: nothing more to play.
+    audio.end = () => {
+      ended = true;
+      ctx.suspend();
+    };
     ctx.addEventListener('statechange', shown);
     shown();
     return audio;
@@ -164,7 +169,7 @@
       ended.hidden = false;
       soundNote.hidden = true;
       window.vornExitCode = code;
-      if (audio) audio.ctx.suspend();
+      if (audio) audio.end();
     },
   };
 })();

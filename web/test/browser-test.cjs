@@ -148,6 +148,7 @@ async function main() {
       await h.waitFor('the end of the program', () => shown('#ended'), 15000);
       await page.keyboard.up('Escape');
       assert.match(await text('#ended'), /The game has ended/);
+      assert.ok(!(await shown('#sound')), 'no call for a gesture once the program has ended');
       assert.equal(await page.evaluate(() => window.vornExitCode), 0);
       await Promise.all([page.waitForNavigation(), page.click('#again')]);
       await h.waitFor('the title again', async () => isTitle(await picture()), 10000);
