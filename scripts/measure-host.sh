@@ -16,6 +16,7 @@ TONES=200
 WAKE_TONES=10
 IDLE_SECONDS=10
 PLAY_SECONDS=30
+CPU_RUNS=3  # windows of each, one after the other: their median and spread
 
 source scripts/game-window.sh
 need_x_tools measure-host
@@ -46,10 +47,13 @@ echo "load: $(cut -d' ' -f1-3 /proc/loadavg) ($(nproc) cores)"
 # Nanoseconds on a CPU of all the threads of a process (the scheduler's own account, finer than
 # the ticks of /proc/PID/stat).
 cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ n += $1 } END { print n }'; }
-cpu_share() {  # pid seconds
+cpu_share() {  # pid seconds: CPU_RUNS windows, each, then the median and the spread
   local before after
-  before=$(cpu_ns "$1"); sleep "$2"; after=$(cpu_ns "$1")
-  awk -v t=$((after - before)) -v s="$2" 'BEGIN { printf "%.3f %% of one core\n", 100 * t / 1e9 / s }'
+  for _ in $(seq "$CPU_RUNS"); do
+    before=$(cpu_ns "$1"); sleep "$2"; after=$(cpu_ns "$1")
+    awk -v t=$((after - before)) -v s="$2" 'BEGIN { printf "%.3f\n", 100 * t / 1e9 / s }'
+  done | sort -n | awk '{ v[NR] = $1; printf "%s ", $1 }
+    END { printf "%% of one core; median %.3f %% (%.3f-%.3f)\n", v[int((NR + 1) / 2)], v[1], v[NR] }'
 }
 
 "$build/Vorngame" >/dev/null 2>"$work/game.err" &
@@ -57,13 +61,13 @@ game=$!
 pids+=($game)
 point_at_game_window measure-host "$work/game.err"
 sleep 2
-echo "== CPU while the title waits for a key (${IDLE_SECONDS} s)"
+echo "== CPU while the title waits for a key ($CPU_RUNS times ${IDLE_SECONDS} s)"
 cpu_share "$game" "$IDLE_SECONDS"
 
 # Ordinary play: the cannon moved about, a shot now and then, the helicopter hopping.
 xdotool key space
 sleep 1
-( end=$((SECONDS + PLAY_SECONDS + 2))
+( end=$((SECONDS + CPU_RUNS * PLAY_SECONDS + 2))
   while (( SECONDS < end )); do
     xdotool keydown Right; sleep 2; xdotool keyup Right
     xdotool keydown space; sleep 1.5; xdotool keyup space; sleep 3
@@ -72,7 +76,7 @@ sleep 1
   done ) &
 player=$!
 pids+=($player)
-echo "== CPU during ordinary play (${PLAY_SECONDS} s)"
+echo "== CPU during ordinary play ($CPU_RUNS times ${PLAY_SECONDS} s)"
 cpu_share "$game" "$PLAY_SECONDS"
 kill "$player" "$game" 2>/dev/null || true
 
