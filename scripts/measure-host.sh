@@ -46,7 +46,7 @@ echo "load: $(cut -d' ' -f1-3 /proc/loadavg) ($(nproc) cores)"
 
 # Nanoseconds on a CPU of all the threads of a process (the scheduler's own account, finer than
 # the ticks of /proc/PID/stat).
-cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ n += $1 } END { print n }'; }
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ n += $1 } END { printf "%.0f\n", n }'; }
 cpu_share() {  # pid seconds: CPU_RUNS windows, each, then the median and the spread
   local before after
   for _ in $(seq "$CPU_RUNS"); do

@@ -34,7 +34,7 @@ start_display "$work"
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null
 
 # Nanoseconds on a CPU of all the threads of a process (the scheduler's own account).
-cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ n += $1 } END { print n }'; }
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ n += $1 } END { printf "%.0f\n", n }'; }
 # The title's key wait alone: the process's CPU over the wait after it settled, as a phase line
 # of its own. $1: the phase's name, $2: log.
 measure_wait() {
