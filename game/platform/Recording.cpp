@@ -348,13 +348,35 @@ std::optional<Recording> ParseRecording(std::string_view text, std::string& erro
     return Parser(text).Run(error);
 }
 
+namespace {
+
+std::string TemporaryBeside(const std::string& path) {
+#if defined(_WIN32)
+    return path + ".partial";
+#else
+    return path + ".partial-" + std::to_string(getpid());
+#endif
+}
+
+}  // namespace
+
+bool CanSaveRecording(const std::string& path, std::string& error) {
+    std::string temp = TemporaryBeside(path);
+    std::FILE* f = std::fopen(temp.c_str(), "wb");
+    if (!f || std::filesystem::is_directory(path)) {
+        if (f) std::fclose(f);
+        std::remove(temp.c_str());
+        error = path + ": cannot be written";
+        return false;
+    }
+    std::fclose(f);
+    std::remove(temp.c_str());
+    return true;
+}
+
 bool SaveRecording(const std::string& path, const Recording& r, std::string& error) {
     std::string text = FormatRecording(r);
-#if defined(_WIN32)
-    std::string temp = path + ".partial";
-#else
-    std::string temp = path + ".partial-" + std::to_string(getpid());
-#endif
+    std::string temp = TemporaryBeside(path);
     std::FILE* f = std::fopen(temp.c_str(), "wb");
     if (!f) {
         error = temp + ": cannot be created";

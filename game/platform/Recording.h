@@ -118,5 +118,7 @@ std::optional<Recording> ParseRecording(std::string_view text, std::string& erro
 
 // Written to a temporary file beside `path`, then renamed into place.
 bool SaveRecording(const std::string& path, const Recording& r, std::string& error);
+// Whether a recording could be saved there now (tried with the temporary file, then removed).
+bool CanSaveRecording(const std::string& path, std::string& error);
 // `error` names the file.
 std::optional<Recording> LoadRecording(const std::string& path, std::string& error);

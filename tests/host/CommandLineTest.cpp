@@ -84,7 +84,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Refused{{"--colour"}, "unknown option '--colour'"},
                       Refused{{"-x"}, "unknown option '-x'"},
                       Refused{{"--fullscreen=yes"}, "takes no value"},
-                      Refused{{"level2"}, "unexpected argument 'level2'"}));
+                      Refused{{"level2"}, "unexpected argument 'level2'"},
+                      Refused{{"--record"}, "--record needs a value (FILE)"},
+                      Refused{{"--replay"}, "--replay needs a value (FILE)"}));
 
 TEST(CommandLine, HelpAndVersionAreAskedFor) {
     for (std::string_view arg : {"--help", "-h", "--version", "-V"}) {
@@ -186,6 +188,37 @@ TEST_F(ConfigFolder, ABrokenFileGivesOneLineAndIsIgnored) {
     EXPECT_EQ(got.settings.scale, std::nullopt);
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_NE(err.find("vorngame.conf: line 2: volume takes"), std::string::npos) << err;
+}
+
+// A recording that could not be written, or one with nothing to replay, is said at the start.
+TEST_F(ConfigFolder, RecordingWhereNoFileCanBeOrWithAReplayEndsWithCode2) {
+    const std::string nowhere = (dir_ / "no-such-folder" / "game.vrec").string();
+    const std::string here = (dir_ / "game.vrec").string();
+    struct Case {
+        std::vector<const char*> args;
+        std::string says;
+    };
+    const Case cases[] = {
+        {{"--record", nowhere.c_str()}, "Vorngame: --record " + nowhere + ": cannot be written\n"},
+        {{"--record", dir_.c_str()},
+         "Vorngame: --record " + dir_.string() + ": cannot be written\n"},
+        {{"--record", here.c_str(), "--replay", here.c_str()},
+         "Vorngame: --record and --replay cannot be used together\n"},
+    };
+    for (const Case& c : cases) {
+        host::Invocation got;
+        int code = -1;
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(Read(c.args, got, code));
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.says);
+        EXPECT_EQ(code, 2);
+    }
+    // Where it can be written, nothing is left there before the game ends.
+    host::Invocation got;
+    int code = -1;
+    EXPECT_TRUE(Read({"--record", here.c_str()}, got, code));
+    EXPECT_EQ(got.recordTo, here);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1);  // vorngame/
 }
 
 TEST_F(ConfigFolder, ABadOptionEndsWithCode2AndNoFileIsNeeded) {

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "Recording.h"
+
 namespace host {
 
 namespace {
@@ -278,6 +280,12 @@ bool ReadInvocation(int argc, char** argv, Invocation& into, int& exitCode) {
     }
     if (!into.recordTo.empty() && !into.replayFrom.empty()) {
         std::fprintf(stderr, "%s: --record and --replay cannot be used together\n", ProgramName);
+        exitCode = 2;
+        return false;
+    }
+    // Said now, not after an hour of play.
+    if (!into.recordTo.empty() && !CanSaveRecording(into.recordTo, error)) {
+        std::fprintf(stderr, "%s: --record %s\n", ProgramName, error.c_str());
         exitCode = 2;
         return false;
     }
