@@ -16,6 +16,7 @@
 #include "Globals.h"
 #include "Recording.h"
 #include "Vorngame.h"
+#include "HeliIcon.h"
 #include "XSession.h"
 #include "host/Letterbox.h"
 #include "host/Window.h"
@@ -118,6 +119,23 @@ TEST_F(RealWindow, ShowsTheTitleTakesKeysMovesTheCannonAndClosesWithCode0) {
             << "not playing after Alt+Enter";
     }
 
+    display_.AskToClose(*window_);
+    EXPECT_EQ(game_->Wait(Patience), 0);
+}
+
+TEST_F(RealWindow, CarriesTheLaunchersHelicopterAsItsIcon) {
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    std::vector<std::uint32_t> icon;
+    ASSERT_TRUE(WaitFor([&] { return !(icon = display_.Icon(*window_)).empty(); }, Patience))
+        << "the window has no icon";
+    ASSERT_EQ(icon.size(), 2u + HeliIcon::Size * HeliIcon::Size);
+    EXPECT_EQ(icon[0], static_cast<std::uint32_t>(HeliIcon::Size));
+    EXPECT_EQ(icon[1], static_cast<std::uint32_t>(HeliIcon::Size));
+    int wrong = 0;
+    for (int y = 0; y < HeliIcon::Size; ++y)
+        for (int x = 0; x < HeliIcon::Size; ++x)
+            wrong += icon[2 + y * HeliIcon::Size + x] != HeliIcon::Argb(x, y);
+    EXPECT_EQ(wrong, 0) << "pixels that are not the helicopter's";
     display_.AskToClose(*window_);
     EXPECT_EQ(game_->Wait(Patience), 0);
 }

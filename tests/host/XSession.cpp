@@ -166,6 +166,27 @@ std::optional<unsigned long> Display::FindWindow(const std::string& title) {
     return std::nullopt;
 }
 
+std::vector<std::uint32_t> Display::Icon(unsigned long window) {
+    ::Display* d = X(xdisplay_);
+    Atom icon = XInternAtom(d, "_NET_WM_ICON", True);
+    std::vector<std::uint32_t> got;
+    if (icon == None) return got;
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, window, icon, 0, 1 << 16, False, XA_CARDINAL, &type, &format, &count,
+                           &after, &data) == Success &&
+        format == 32 && data) {
+        // Xlib hands 32-bit items over as longs.
+        auto* items = reinterpret_cast<unsigned long*>(data);
+        for (unsigned long i = 0; i < count; ++i)
+            got.push_back(static_cast<std::uint32_t>(items[i]));
+    }
+    if (data) XFree(data);
+    return got;
+}
+
 bool Display::WindowManaged() {
     ::Display* d = X(xdisplay_);
     Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", True);

@@ -66,6 +66,9 @@ public:
     Photo Photograph();
     // Runs xdotool on this display, e.g. {"key", "space"}; true when it succeeded.
     bool XDoTool(const std::vector<std::string>& args);
+    // The window's icon as it gives it to the window manager (_NET_WM_ICON): width, height,
+    // then 0xAARRGGBB pixels row by row; empty when it has none.
+    std::vector<std::uint32_t> Icon(unsigned long window);
     // Whether a window manager has said on the root window that it is there.
     bool WindowManaged();
     // Sends WM_DELETE_WINDOW, as the window manager's close button does.
