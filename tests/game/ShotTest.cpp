@@ -419,6 +419,21 @@ TEST(CtrlBreak, DuringPlayEndsTheProgramAtTheNextTurnsDrainWith255) {
     EXPECT_EQ(game.sim.ConsoleText(), "^C\n");
 }
 
+// The turn empties the keyboard buffer before it looks for Esc: a Ctrl-Break waiting there ends
+// the program first, also with Esc held.
+TEST(CtrlBreak, WaitingWhileEscIsHeldStillEndsWith255) {
+    GameSession game;
+    game.StartPlaying();
+    Micros t = game.sim.Now();
+    game.sim.Press(keys::LeftCtrl, t + Ms(1000));
+    game.sim.Tap(keys::Break, t + Ms(1100));
+    game.sim.Release(keys::LeftCtrl, t + Ms(1200));
+    game.sim.Press(keys::Esc, t + Ms(1300));
+    game.sim.RunUntil(t + Ms(20000));
+    EXPECT_EQ(game.sim.ExitCode(), 255);
+    EXPECT_EQ(game.sim.ConsoleText(), "^C\n");
+}
+
 TEST(Esc, PressedAndReleasedDuringAShotIsNotSeen) {
     GameSession game;
     game.StartPlaying();
