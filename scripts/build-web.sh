@@ -26,13 +26,19 @@ deps=$(mkdir -p "$build/web-deps" && cd "$build/web-deps" && pwd)
 # Make cannot name files whose path holds the epoch's colon.
 ln -sfn "$(sed -n 3p <<<"$sources")" "$deps/zlib-source"
 sdl=$deps/sdl2
-if [[ ! -f $sdl/lib/libSDL2.a ]]; then
+# Only what the host uses: video (the canvas through SDL's own framebuffer, no renderer), events,
+# keyboard, audio; rebuilt when this list changes.
+sdl_options=(-DCMAKE_BUILD_TYPE=Release -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_THREADS=OFF
+             -DSDL_TEST=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF
+             -DSDL_RENDER=OFF -DSDL_OPENGLES=OFF -DSDL_OPENGL=OFF)
+if [[ ! -f $sdl/lib/libSDL2.a || "$(cat "$sdl/.options" 2>/dev/null)" != "${sdl_options[*]}" ]]; then
   echo "build-web: building SDL2 for emscripten (once; several minutes)" >&2
-  emcmake cmake -S "$sdl_source" -B "$deps/sdl2-build" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_INSTALL_PREFIX="$sdl" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_THREADS=OFF \
-    -DSDL_TEST=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF >/dev/null
+  rm -rf "$sdl"
+  emcmake cmake -S "$sdl_source" -B "$deps/sdl2-build" -DCMAKE_INSTALL_PREFIX="$sdl" \
+    "${sdl_options[@]}" >/dev/null
   cmake --build "$deps/sdl2-build" -j"$jobs" >/dev/null
   cmake --install "$deps/sdl2-build" >/dev/null
+  echo "${sdl_options[*]}" >"$sdl/.options"
 fi
 
 mkdir -p "$out"
