@@ -592,3 +592,32 @@ INSTANTIATE_TEST_SUITE_P(Ways, EndedByTheHost, ::testing::ValuesIn(HostEndings),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// The PC the game runs on, as its recording says it was: with the FM card or without.
+TEST_F(RealWindow, TheSoundOptionChoosesThePcsCard) {
+    struct Case {
+        std::vector<std::string> args;
+        bool card;
+    };
+    for (const Case& c : {Case{{}, true}, Case{{"--sound", "adlib"}, true},
+                          Case{{"--sound", "speaker"}, false}, Case{{"--sound=none"}, false}}) {
+        std::string name = c.args.empty() ? "default" : c.args.back();
+        SCOPED_TRACE(name);
+        std::string path = RecordingPath("card-" + name);
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--record", path});
+        ASSERT_NO_FATAL_FAILURE(Launch(args));
+        ASSERT_TRUE(Shows([&](const Photo& p) { return AnyIn(p, LightRed, 80, 415, 300, 425); }));
+        display_.AskToClose(*window_);
+        ASSERT_EQ(game_->Wait(Patience), 0);
+        std::string error;
+        auto recorded = LoadRecording(path, error);
+        std::filesystem::remove(path);
+        ASSERT_TRUE(recorded) << error;
+        EXPECT_EQ(recorded->settings.soundCard, c.card);
+    }
+}
+
+}  // namespace
