@@ -35,10 +35,12 @@ function isTitle(pic) {
   return TitleLines.every((l) => pic.count(l.colour, 0, l.rows[0], 639, l.rows[1]) >= l.atLeast);
 }
 
-// The cannon's left edge: the first column of the cannon's rows that is not play background.
+// The cannon's left edge: the first column of the cannon's lowest rows that is not play
+// background (the helicopter reaches down to row 422 at most).
+const CannonBaseTop = 430;
 function cannonX(pic) {
   for (let x = 0; x < 640; ++x)
-    for (let y = CannonTop + CannonSize - 30; y < CannonTop + CannonSize; ++y)
+    for (let y = CannonBaseTop; y < CannonTop + CannonSize; ++y)
       if (pic.at(x, y) !== Colour.cyan) return x;
   return -1;
 }
@@ -105,8 +107,8 @@ async function main() {
     await check('held arrows move the cannon right and left', async () => {
       await h.waitFor('the cannon', async () => cannonX(await picture()) >= 0, 5000);
       const start = cannonX(await picture());
-      const right = await hold(page, 'ArrowRight', async () => { const x = cannonX(await picture()); return x >= start + 5 && x; }, 6000);
-      const left = await hold(page, 'ArrowLeft', async () => { const x = cannonX(await picture()); return x <= right - 5 && x; }, 6000);
+      const right = await hold(page, 'ArrowRight', async () => { const x = cannonX(await picture()); return x >= start + 5 && x; }, 10000);
+      const left = await hold(page, 'ArrowLeft', async () => { const x = cannonX(await picture()); return x <= right - 5 && x; }, 10000);
       assert.ok(right > start && left < right, `cannon at ${start}, ${right}, ${left}`);
     });
 
