@@ -159,3 +159,25 @@ TEST(KeyFocus, LosingTheFocusReleasesEveryHeldKey) {
 }
 
 }  // namespace
+
+namespace {
+
+// Key events dropped in a flood: the PC's keys made to match what the window system says is held.
+TEST(DroppedKeyEvents, KeysLetGoOfAreReleasedAndKeysHeldThroughArePressed) {
+    PcKeyboard pc;
+    pc.At(0, Key(SDL_SCANCODE_LEFT, true));
+    pc.At(0, Key(SDL_SCANCODE_SPACE, true));
+    pc.Settle();
+    pc.bytes.clear();
+    // The release of Left and the press of Right were among the events dropped.
+    std::vector<Uint8> held(SDL_NUM_SCANCODES, 0);
+    held[SDL_SCANCODE_SPACE] = 1;
+    held[SDL_SCANCODE_RIGHT] = 1;
+    EXPECT_TRUE(host::MatchHeldKeys(held.data(), pc.pc, pc.pc.Now()));
+    pc.Settle();
+    EXPECT_EQ(pc.bytes, (std::vector<std::uint8_t>{0xE0, 0xCB, 0xE0, 0x4D}));
+    EXPECT_TRUE(pc.pc.Keys().IsDown(keys::Space));
+    EXPECT_FALSE(host::MatchHeldKeys(held.data(), pc.pc, pc.pc.Now())) << "already matching";
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -52,7 +53,7 @@ std::optional<std::string> MissingTools() {
 }
 
 Child::Child(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-             const std::string& out, const std::string& err) {
+             const std::string& out, const std::string& err, bool stopsHeldBack) {
     std::vector<std::string> args = argv, vars;
     // The variables given replace the test's own of the same name; the last one given wins.
     auto name = [](const std::string& var) { return var.substr(0, var.find('=') + 1); };
@@ -70,16 +71,17 @@ Child::Child(const std::vector<std::string>& argv, const std::vector<std::string
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
     // The child takes SIGINT and SIGTERM as a program started from a terminal does, even when
-    // the tests run where they are ignored (a background job).
+    // the tests run where they are ignored (a background job); held back when asked.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
-    sigset_t defaults, none;
+    sigset_t defaults, mask;
     sigemptyset(&defaults);
     sigaddset(&defaults, SIGINT);
     sigaddset(&defaults, SIGTERM);
-    sigemptyset(&none);
+    sigemptyset(&mask);
+    if (stopsHeldBack) mask = defaults;
     posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigmask(&attributes, &mask);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
     if (posix_spawnp(&pid_, a[0], &actions, &attributes, a.data(), v.data()) != 0) pid_ = -1;
     posix_spawnattr_destroy(&attributes);
@@ -135,13 +137,7 @@ Display::Display() {
     xdisplay_ = XOpenDisplay(name_.c_str());
 }
 
-Display::~Display() {
-    if (xdisplay_) XCloseDisplay(X(xdisplay_));
-    if (server_ && server_->Running()) {
-        kill(server_->Pid(), SIGTERM);
-        server_->Wait(5s);
-    }
-}
+Display::~Display() { StopServer(); }
 
 std::optional<unsigned long> Display::FindWindow(const std::string& title) {
     std::vector<Window> pending{DefaultRootWindow(X(xdisplay_))};
@@ -251,6 +247,30 @@ void Display::AskToClose(unsigned long window) {
     e.xclient.data.l[1] = CurrentTime;
     XSendEvent(d, window, False, NoEventMask, &e);
     XFlush(d);
+}
+
+void Display::FloodKeys(const std::string& keysym, int pairs) {
+    ::Display* d = X(xdisplay_);
+    KeyCode code = XKeysymToKeycode(d, XStringToKeysym(keysym.c_str()));
+    for (int i = 0; i < pairs; ++i) {
+        XTestFakeKeyEvent(d, code, True, CurrentTime);
+        XTestFakeKeyEvent(d, code, False, CurrentTime);
+    }
+    XSync(d, False);
+}
+
+void Display::KillClient(unsigned long window) {
+    XKillClient(X(xdisplay_), window);
+    XSync(X(xdisplay_), False);
+}
+
+void Display::StopServer() {
+    if (xdisplay_) XCloseDisplay(X(xdisplay_));
+    xdisplay_ = nullptr;
+    if (server_ && server_->Running()) {
+        kill(server_->Pid(), SIGTERM);
+        server_->Wait(5s);
+    }
 }
 
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout,

@@ -20,11 +20,13 @@ using namespace std::chrono_literals;
 std::optional<std::string> MissingTools();
 
 // A running child process; its standard output and error go to the files given, else nowhere
-// and to the test's own.
+// and to the test's own. With `stopsHeldBack` it starts with SIGINT and SIGTERM blocked, so
+// that one sent before its first instruction waits for it.
 class Child {
 public:
     Child(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-          const std::string& out = "/dev/null", const std::string& err = "");
+          const std::string& out = "/dev/null", const std::string& err = "",
+          bool stopsHeldBack = false);
     ~Child();  // kills it if it still runs
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
@@ -73,6 +75,13 @@ public:
     bool WindowManaged();
     // Sends WM_DELETE_WINDOW, as the window manager's close button does.
     void AskToClose(unsigned long window);
+    // Presses and releases the key of this keysym name `pairs` times, as fast as XTest sends
+    // them (as a remote desktop's paste or a stuck macro tool does).
+    void FloodKeys(const std::string& keysym, int pairs);
+    // Ends the connection of the program that owns the window, as xkill does.
+    void KillClient(unsigned long window);
+    // Stops the X server, as when the display goes away.
+    void StopServer();
 
 private:
     std::optional<Child> server_;

@@ -12,6 +12,7 @@
 #include "Machine.h"
 #include "KeyInput.h"
 #include "Screenshots.h"
+#include "X11Watch.h"
 #if defined(__EMSCRIPTEN__)
 #include "BrowserWait.h"
 #endif
@@ -25,19 +26,25 @@ Micros PollSlack(Micros timeout) { return timeout / 500; }
 
 }  // namespace
 
-HostBackend::HostBackend(const RealClock& clock, TimeMap& map, const HostSettings& settings)
-    : clock_(clock), map_(map), settings_(settings) {}
+HostBackend::HostBackend(const RealClock& clock, TimeMap& map, StopSignals& signals,
+                         OutputWriter& output, const HostSettings& settings)
+    : clock_(clock), map_(map), signals_(signals), output_(output), settings_(settings) {}
 
-HostBackend::~HostBackend() = default;
+HostBackend::~HostBackend() {
+    if (window_) SDL_SetEventFilter(nullptr, nullptr);
+}
 
 bool HostBackend::DetectVga() {
     if (noDisplay_) return false;
     std::string reason;
     window_ = Window::Open(reason, settings_.scale, settings_.fullscreen);
+    // The start-up's long calls are over: from here a stop request is looked at in the waits.
+    signals_.Attend();
     if (!window_) {
-        std::fprintf(stderr, "Vorngame: no display: %s\n", reason.c_str());
+        output_.Write(OutputWriter::Err, "Vorngame: no display: " + reason + "\n");
         return false;
     }
+    SDL_SetEventFilter(Admit, this);
     refresh_ = window_->RefreshInterval();
     gamepads_.Start();
     events_ = window_->EventDescriptor();
@@ -69,10 +76,18 @@ void HostBackend::Drawn(Machine& m) {
 
 bool HostBackend::Serve(Machine& m, Micros until, Micros latest) {
     for (;;) {
+        EndIfStopped();
         SDL_Event e;
-        if (window_)
+        if (window_) {
             while (SDL_PollEvent(&e))
                 if (Handle(m, e, latest)) return true;
+            if (keysDropped_) {
+                // Keys may have gone up or down among them.
+                keysDropped_ = false;
+                if (MatchHeldKeys(SDL_GetKeyboardState(nullptr), m, InputTime(m, latest)))
+                    return true;
+            }
+        }
         Micros now = clock_.Now();
         bool showDue = window_ && NextShow(m) <= now;
         if (showDue && ShowFits(now, until)) {
@@ -91,20 +106,14 @@ bool HostBackend::Serve(Machine& m, Micros until, Micros latest) {
         web::YieldFor(wake == Forever ? Forever : span);
         continue;
 #endif
-        if (window_ && events_ && span >= FinalStretch + PollSlack(span)) {
-            // Wakes at the window system's next event or a little before the deadline (a poll's
-            // timeout is loose); the rest is a precise sleep.
-            pollfd ready{*events_, POLLIN, 0};
-            Micros sleep = std::min(span - FinalStretch - PollSlack(span), Wake());
-            timespec timeout{static_cast<time_t>(sleep / MicrosPerSecond),
-                             static_cast<long>(sleep % MicrosPerSecond) * 1000};
-            ppoll(&ready, 1, &timeout, nullptr);
+        if ((!window_ || events_) && span >= FinalStretch + PollSlack(span)) {
+            // Wakes at the window system's next event, a stop request, or a little before the
+            // deadline (a poll's timeout is loose); the rest is a precise sleep. Without a
+            // window no key can come, and it sleeps on.
+            AwaitEvents(std::min(span - FinalStretch - PollSlack(span), Wake()));
         } else if (window_ && span >= FinalStretch + MicrosPerMilli) {
-            Micros ms = std::min(span - FinalStretch, Wake()) / MicrosPerMilli;
+            Micros ms = std::min({span - FinalStretch, Wake(), StopCheck}) / MicrosPerMilli;
             if (SDL_WaitEventTimeout(&e, static_cast<int>(ms)) && Handle(m, e, latest)) return true;
-        } else if (wake == Forever) {
-            // No window, so no key can come; sleep on.
-            clock_.SleepUntil(now + IdleWake);
         } else {
             clock_.SleepUntil(wake);
         }
@@ -165,9 +174,7 @@ bool HostBackend::Handle(Machine& m, const SDL_Event& e, Micros latest) {
             if (!Gamepads::IsGamepadEvent(e)) return false;
             break;
     }
-    // Input: at the machine time of now, but never before the machine's present nor after the
-    // wait's deadline.
-    Micros at = std::clamp(map_.MachineOf(clock_.Now()), m.Now(), std::max(latest, m.Now()));
+    Micros at = InputTime(m, latest);
     m.AdvanceTo(at);
     if (Gamepads::IsGamepadEvent(e)) return gamepads_.Handle(e, m, at);
     switch (FeedKeyEvent(e, m, at)) {
@@ -199,6 +206,10 @@ void HostBackend::Paused(Machine& m) {
     std::vector<SDL_Event> releases;
     for (bool resumed = false; !resumed;) {
         AwaitEvents(IdleWake);
+        if (signals_.Requested() || X11WindowGone()) {
+            if (resume_) resume_(clock_.Now() - start);
+            EndIfStopped();
+        }
         SDL_Event e;
         while (!resumed && SDL_PollEvent(&e)) {
             switch (e.type) {
@@ -257,12 +268,11 @@ void HostBackend::Paused(Machine& m) {
 void HostBackend::TakeScreenshot(const Framebuffer& fb) {
     std::string error;
     std::string folder = PicturesFolder();
-    if (auto path = SaveScreenshot(fb, folder, error)) {
-        std::printf("Vorngame: screenshot saved to %s\n", path->c_str());
-        std::fflush(stdout);
-    } else {
-        std::fprintf(stderr, "Vorngame: no screenshot in %s: %s\n", folder.c_str(), error.c_str());
-    }
+    if (auto path = SaveScreenshot(fb, folder, error))
+        output_.Write(OutputWriter::Out, "Vorngame: screenshot saved to " + *path + "\n");
+    else
+        output_.Write(OutputWriter::Err,
+                      "Vorngame: no screenshot in " + folder + ": " + error + "\n");
 }
 
 void HostBackend::AwaitEvents(Micros most) {
@@ -270,14 +280,53 @@ void HostBackend::AwaitEvents(Micros most) {
     web::YieldFor(most);
     return;
 #endif
-    if (events_) {
-        pollfd ready{*events_, POLLIN, 0};
+    if (events_ || !window_) {
+        pollfd ready[] = {{window_ ? *events_ : -1, POLLIN, 0}, {signals_.Descriptor(), POLLIN, 0}};
         timespec timeout{static_cast<time_t>(most / MicrosPerSecond),
                          static_cast<long>(most % MicrosPerSecond) * 1000};
-        ppoll(&ready, 1, &timeout, nullptr);
+        ppoll(ready, 2, &timeout, nullptr);
     } else {
         SDL_Event e;
-        if (SDL_WaitEventTimeout(&e, static_cast<int>(most / MicrosPerMilli))) SDL_PushEvent(&e);
+        int ms = static_cast<int>(std::min(most, StopCheck) / MicrosPerMilli);
+        if (SDL_WaitEventTimeout(&e, ms)) SDL_PushEvent(&e);
+    }
+}
+
+void HostBackend::EndIfStopped() {
+    if (signals_.Requested()) EndProgram(0);
+    if (X11WindowGone()) {
+        output_.Write(OutputWriter::Err, "Vorngame: the window was destroyed by another program\n");
+        EndProgram(DisplayLostExitCode);
+    }
+}
+
+// Input comes at the machine time of now, but never before the machine's present nor after the
+// wait's deadline.
+Micros HostBackend::InputTime(Machine& m, Micros latest) {
+    return std::clamp(map_.MachineOf(clock_.Now()), m.Now(), std::max(latest, m.Now()));
+}
+
+int HostBackend::Admit(void* backend, SDL_Event* e) {
+    auto& self = *static_cast<HostBackend*>(backend);
+    switch (e->type) {
+        case SDL_SYSWMEVENT:
+            IsX11WindowDestroyed(*e->syswm.msg);
+            return 0;  // looked at here, wanted nowhere else
+        case SDL_TEXTINPUT:
+        case SDL_TEXTEDITING:
+            return 0;  // the PC gets keys, not text
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            // More than the keyboard's own buffer holds cannot reach the PC in time; a flood of
+            // them (a paste, a stuck macro tool) must not pile up here either.
+            if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_KEYUP) >=
+                static_cast<int>(KeyboardBufferBytes)) {
+                self.keysDropped_ = true;
+                return 0;
+            }
+            return 1;
+        default:
+            return 1;
     }
 }
 

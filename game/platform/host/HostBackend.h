@@ -14,7 +14,9 @@
 #include "Framebuffer.h"
 #include "Gamepads.h"
 #include "HostSettings.h"
+#include "OutputWriter.h"
 #include "RealClock.h"
+#include "StopSignals.h"
 #include "TimeMap.h"
 #include "Window.h"
 
@@ -24,7 +26,10 @@ namespace host {
 inline constexpr Micros FinalStretch = 1000;
 inline constexpr Micros DefaultRefresh = MicrosPerSecond / 60;
 inline constexpr Micros IdleWake =
-    MicrosPerSecond;                             // a wait for a key wakes this often, to no purpose
+    MicrosPerSecond;  // a wait for a key wakes this often, to no purpose
+// Where the window system gives no descriptor to wait on, a wait looks at the stop signals this
+// often.
+inline constexpr Micros StopCheck = 20 * MicrosPerMilli;
 inline constexpr int ShowCostMemoryFrames = 16;  // frames over which a costly one is forgotten
 // Room left for the window system being slow to take a frame (a busy machine) before a deadline.
 inline constexpr Micros ShowMargin = 4 * MicrosPerMilli;
@@ -33,7 +38,8 @@ using PresentObserver = std::function<void(const Framebuffer&, Micros real)>;
 
 class HostBackend final : public Backend {
 public:
-    HostBackend(const RealClock& clock, TimeMap& map, const HostSettings& settings = {});
+    HostBackend(const RealClock& clock, TimeMap& map, StopSignals& signals, OutputWriter& output,
+                const HostSettings& settings = {});
     ~HostBackend() override;
 
     // The machine whose program is about to run.
@@ -67,6 +73,12 @@ private:
     // (then true). Keys are stamped no later than machine time `latest`.
     bool Serve(Machine& m, Micros until, Micros latest);
     bool Handle(Machine& m, const SDL_Event& e, Micros latest);
+    // Decides, as SDL queues it, whether an event is kept (1) or dropped (0).
+    static int Admit(void* backend, SDL_Event* e);
+    // Ends the program when a stop was asked for or the window was taken away.
+    void EndIfStopped();
+    // Machine time of now for input, within the machine's present and the wait's deadline.
+    Micros InputTime(Machine& m, Micros latest);
     // Whether a frame can be shown now without making the wait until `until` late.
     bool ShowFits(Micros now, Micros until);
     // The PC stands still until Pause comes again; the window and the host's keys still work.
@@ -82,6 +94,8 @@ private:
 
     const RealClock& clock_;
     TimeMap& map_;
+    StopSignals& signals_;
+    OutputWriter& output_;
     HostSettings settings_;
     Machine* machine_ = nullptr;
     Gamepads gamepads_;  // after the window's end, so SDL's video outlives no controller
@@ -96,6 +110,7 @@ private:
     bool refreshNeeded_ = false;
     bool noDisplay_ = false;
     PresentObserver observer_;
+    bool keysDropped_ = false;  // key events were dropped since the queue was last empty
     std::function<void()> pause_;
     std::function<void(Micros)> resume_;
     bool replaying_ = false;

@@ -38,7 +38,10 @@ Micros LocalTimeOfDay() {
 }  // namespace
 
 HostPc::HostPc(HostSettings settings)
-    : settings_(settings), audio_(clock_, map_), backend_(clock_, map_, settings) {}
+    : settings_(settings),
+      console_(output_),
+      audio_(clock_, map_),
+      backend_(clock_, map_, signals_, output_, settings) {}
 
 HostPc::~HostPc() = default;
 
@@ -49,13 +52,13 @@ int HostPc::Run(ProgramEntry program) {
     std::string reason;
     // No display is what the player must hear of first; sound would be of no use then.
     if (!Window::DisplayThere(reason)) {
-        std::fprintf(stderr, "Vorngame: no display: %s\n", reason.c_str());
+        output_.Write(OutputWriter::Err, "Vorngame: no display: " + reason + "\n");
         backend_.WithoutDisplay();
     } else if (settings_.sound != SoundCard::None) {  // a silent PC has no device to open
         if (audio_.Open(reason))
             audio_.SetVolume(static_cast<float>(settings_.volume) / MaxVolume);
         else
-            std::fprintf(stderr, "Vorngame: no sound: %s\n", reason.c_str());
+            output_.Write(OutputWriter::Err, "Vorngame: no sound: " + reason + "\n");
     }
     MachineOptions options;
     options.startTimeOfDay = LocalTimeOfDay();

@@ -13,8 +13,10 @@
 #endif
 #include "HostBackend.h"
 #include "HostSettings.h"
+#include "OutputWriter.h"
 #include "RealClock.h"
 #include "StdoutConsole.h"
+#include "StopSignals.h"
 #include "TimeMap.h"
 
 namespace host {
@@ -60,6 +62,8 @@ private:
     // The recording's end and the replay's differ: one line saying so.
     void CompareWithRecording(const RecordedEnd& seen) const;
 
+    StopSignals signals_;  // first: every thread started after it holds them back
+    OutputWriter output_;  // last to go: its text is written while everything else ends
     HostSettings settings_;
     std::string recordTo_;
     std::optional<Recording> replay_;

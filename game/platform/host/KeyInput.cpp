@@ -85,4 +85,26 @@ KeyOutcome FeedKeyEvent(const SDL_Event& event, Machine& m, Micros at) {
     return KeyOutcome::ForThePc;
 }
 
+bool MatchHeldKeys(const Uint8* held, Machine& m, Micros at) {
+    bool changed = false;
+    // Releases first, as a keyboard whose keys were let go of and then pressed would send them.
+    for (bool down : {false, true})
+        for (int position = 0; position < SDL_NUM_SCANCODES; ++position) {
+            auto key = position == SDL_SCANCODE_PAUSE
+                           ? std::optional<PcKey>(keys::Break)
+                           : PcKeyAt(static_cast<SDL_Scancode>(position));
+            // Break is a key of its own only with Ctrl: never pressed here.
+            if (!key || (held[position] != 0) != down || m.Keys().IsDown(*key) == down ||
+                (down && *key == keys::Break))
+                continue;
+            if (down)
+                m.PressKey(*key, at);
+            else
+                m.ReleaseKey(*key, at);
+            changed = true;
+        }
+    if (changed) m.AdvanceTo(at);
+    return changed;
+}
+
 }  // namespace host

@@ -45,6 +45,11 @@ KeyMeaning TranslateKeyEvent(const SDL_Event& event, const Keyboard& held);
 // The event seen at machine time `at`, which the machine has reached: a change it means for the
 // PC is handed to the machine and happens now; the outcome says what it meant.
 KeyOutcome FeedKeyEvent(const SDL_Event& event, Machine& m, Micros at);
+// After key events were dropped, at machine time `at`: the PC's keys made to match the keys held
+// by the window system's own record (`held`, indexed by SDL scancode), so that none stays down
+// and a key held through the flood works, as a real keyboard's repeat would send it again.
+// Whether any changed.
+bool MatchHeldKeys(const Uint8* held, Machine& m, Micros at);
 // During a replay the PC's keyboard plays the recording: typed keys reach it not at all, and
 // only Esc and the host's keys do anything.
 KeyOutcome HandleReplayKeyEvent(const SDL_Event& event, const Keyboard& held);

@@ -1,21 +1,23 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The run time's console text on the host: standard output.
+// The run time's console text on the host: standard output, through a writer that never waits
+// for its reader.
 #pragma once
-#include <cstdio>
-
 #include "Console.h"
+#include "OutputWriter.h"
 
 namespace host {
 
-inline constexpr int DiskWriteError = 101;  // the run time's code for a failed write
-
 class StdoutConsole final : public ConsoleOut {
 public:
+    explicit StdoutConsole(OutputWriter& writer) : writer_(writer) {}
+    // Always succeeds: text that cannot be written is dropped by the writer, and the game goes on.
     int Write(std::string_view text) override {
-        bool ok = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-        ok = std::fflush(stdout) == 0 && ok;
-        return ok ? 0 : DiskWriteError;
+        writer_.Write(OutputWriter::Out, text);
+        return 0;
     }
+
+private:
+    OutputWriter& writer_;
 };
 
 }  // namespace host

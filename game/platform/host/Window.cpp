@@ -15,6 +15,7 @@
 #include "HeliIcon.h"
 #include "Letterbox.h"
 #include "QuietStderr.h"
+#include "X11Watch.h"
 
 namespace host {
 
@@ -102,6 +103,8 @@ std::unique_ptr<Window> Window::Open(std::string& reason, std::optional<int> sca
     }
     SDL_SetWindowMinimumSize(window, Framebuffer::Width, Framebuffer::Height);
     SetIcon(window);
+    SDL_StopTextInput();  // the PC takes keys, not text: no input method at work
+    WatchX11Window(window);
     std::unique_ptr<Window> opened(new Window(window));
     // Fullscreen after the window, so that leaving it finds the window's own size.
     if (fullscreen) opened->ToggleFullscreen();
@@ -111,6 +114,7 @@ std::unique_ptr<Window> Window::Open(std::string& reason, std::optional<int> sca
 Window::~Window() {
     if (canvas_) SDL_FreeSurface(canvas_);
     SDL_DestroyWindow(window_);
+    SettleX11();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 

@@ -1,0 +1,77 @@
+#include "StopSignals.h"
+
+#include <SDL_hints.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
+#include <system_error>
+#include <thread>
+
+namespace host {
+
+namespace {
+
+constexpr int Stops[] = {SIGINT, SIGTERM};
+constexpr int StopExitCode = 0;  // as the close button
+
+std::atomic<bool> attended{false}, requested{false};
+int wakeRead = -1, wakeWrite = -1;
+
+sigset_t StopSet() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int s : Stops) sigaddset(&set, s);
+    return set;
+}
+
+void TakeStops() {
+    sigset_t set = StopSet();
+    for (;;) {
+        if (sigwaitinfo(&set, nullptr) < 0) continue;
+        if (!attended) std::_Exit(StopExitCode);
+        requested = true;
+        char byte = 1;
+        [[maybe_unused]] ssize_t n = write(wakeWrite, &byte, 1);
+    }
+}
+
+}  // namespace
+
+StopSignals::StopSignals() {
+#if defined(__EMSCRIPTEN__)
+    return;  // the page has no signals
+#endif
+    // SDL's own handlers would turn them into a quit event that a wait elsewhere never sees.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, nullptr);
+    if (wakeRead >= 0) return;  // one taker for the process
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return;  // then they keep their usual effect
+    sigset_t set = StopSet(), before;
+    pthread_sigmask(SIG_BLOCK, &set, &before);
+    try {
+        std::thread(TakeStops).detach();
+    } catch (const std::system_error&) {
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
+        close(fds[0]);
+        close(fds[1]);
+        return;
+    }
+    wakeRead = fds[0];
+    wakeWrite = fds[1];
+}
+
+void StopSignals::Attend() { attended = true; }
+
+bool StopSignals::Requested() const { return requested; }
+
+int StopSignals::Descriptor() const { return wakeRead; }
+
+}  // namespace host

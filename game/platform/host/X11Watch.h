@@ -1,0 +1,26 @@
+// What SDL leaves to Xlib's own handlers, which end the process with their messages: the game's
+// window destroyed by another program (xdotool windowclose, a window manager's kill) and the
+// connection to the X server lost (xkill, the server gone). A destroyed window is noticed, and
+// the host ends the program with DisplayLostExitCode; a lost connection ends the process at
+// once with that code. Either says one line on standard error.
+#pragma once
+#include <SDL.h>
+
+namespace host {
+
+inline constexpr int DisplayLostExitCode = 2;
+
+// Watches the window when it is on X11; does nothing elsewhere.
+void WatchX11Window(SDL_Window* window);
+// A window-system event SDL passes on, before it handles it: true when it is the watched
+// window's destruction. A flood of key events (a remote desktop's paste, a stuck macro tool)
+// waiting behind it is thinned first: SDL searches Xlib's whole queue for each key released,
+// and Xlib never gives back the memory of a long queue.
+bool IsX11WindowDestroyed(const SDL_SysWMmsg& msg);
+// Whether the watched window was destroyed from outside.
+bool X11WindowGone();
+// After the window is destroyed and before SDL closes the display, which gives errors back to
+// Xlib's handler: the last errors about the window come here.
+void SettleX11();
+
+}  // namespace host
