@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The shell layer on Windows: ShellExecuteA itself.
+// The shell layer on Windows: ShellExecuteA, given the file by its full path in the folder.
 #pragma once
 
 #include "Shell.h"

@@ -30,9 +30,15 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr auto Patience = 15s;  // for the window to appear: sanitizer builds are slow to start
-// Ending promptly: well above the aim, to leave room for a loaded test machine and sanitizer
-// builds, and well below the second-long waits and the hangs of the faults.
-constexpr auto Promptly = 700ms;
+// A sanitizer build's game checks its whole heap as it ends, and keeps freed memory aside.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool Sanitized = true;
+#else
+constexpr bool Sanitized = false;
+#endif
+// Ending promptly: well above the aim, to leave room for a loaded test machine, and well below
+// the second-long waits and the hangs of the faults; a sanitizer build's end takes seconds.
+constexpr std::chrono::milliseconds Promptly = Sanitized ? 5000ms : 700ms;
 constexpr int ExitCtrlBreak = 255, ExitNoGraphics = 1;
 
 std::string Slurp(const std::string& path) {
@@ -225,7 +231,7 @@ TEST_F(UnkindSystem, AfterAKeyFloodMemoryIsAsBeforeAndKeysWorkWithinASecond) {
     display_.FloodKeys("backslash", 20000);
     ASSERT_TRUE(display_.XDoTool({"keyup", "Shift_L"}));
     EXPECT_TRUE(game_->Running());
-    EXPECT_LE(ResidentKb(), before + 1024) << "kB after the flood, from " << before;
+    if (!Sanitized) EXPECT_LE(ResidentKb(), before + 1024) << "kB after the flood, from " << before;
 
     ASSERT_TRUE(display_.XDoTool({"key", "Return"}));
     EXPECT_TRUE(WaitFor([&] { return !TitleShown(); }, 1s, 20ms))

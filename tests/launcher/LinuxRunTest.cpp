@@ -111,6 +111,37 @@ TEST_P(LinuxRun, FindsTheGameBesideItselfBeforeTheCurrentFolder) {
     EXPECT_FALSE(fs::exists(folder.path() / "wrong")) << "the current folder's game was taken";
 }
 
+TEST_P(LinuxRun, AFolderNamedLikeTheGameIsNeverTaken) {
+    // Beside the launcher, a folder: the current folder's game is the one.
+    TempDir programs("launcher-folder-beside-");
+    TempDir folder("launcher-game-here-");
+    fs::copy_file(VORNAKEL32_LINUX, programs.path() / "Vornakel32");
+    fs::create_directory(programs.path() / "Vorngame");
+    InstallStandIn(folder.path());
+
+    testprocess::Options options;
+    options.argv = {(programs.path() / "Vornakel32").string()};
+    options.directory = folder.path();
+    options.unset = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    if (GetParam().dummyVideo) options.set = {{"SDL_VIDEODRIVER", "dummy"}};
+    options.timeout = 20s;
+    testprocess::Result run = testprocess::Run(options);
+    ASSERT_TRUE(run.started);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(testprocess::WaitFor([&] { return fs::exists(folder.path() / "started"); }, 15s))
+        << "the folder beside the launcher hid the current folder's game";
+
+    // In the current folder, a folder: nothing is started, and nothing said.
+    TempDir empty("launcher-folder-here-");
+    fs::create_directory(empty.path() / "Vorngame");
+    run = RunLauncher(empty.path());
+    ASSERT_TRUE(run.started);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+}
+
 const Display Displays[] = {
     {"NoDisplay", false},
     {"SdlDummyVideo", true},

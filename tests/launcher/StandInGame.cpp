@@ -1,20 +1,22 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Stands in for Vorngame.exe under wine: writes "started" in its current
-// folder, stays 3 s, then writes "done".
+// Stands in for Vorngame.exe under wine: writes "started", holding the path it
+// was started from, in its current folder, stays 3 s, then writes "done".
 #include <windows.h>
 
 #include <cstdio>
 
-static void Mark(const char* name) {
+static void Mark(const char* name, const char* text) {
     if (std::FILE* f = std::fopen(name, "w")) {
-        std::fputs(name, f);
+        std::fputs(text, f);
         std::fclose(f);
     }
 }
 
 int main() {
-    Mark("started");
+    char self[MAX_PATH] = "";
+    GetModuleFileNameA(nullptr, self, MAX_PATH);
+    Mark("started", self);
     Sleep(3000);
-    Mark("done");
+    Mark("done", "done");
     return 0;
 }

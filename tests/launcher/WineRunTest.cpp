@@ -61,7 +61,8 @@ protected:
     }
 
     static testprocess::Result Wine(std::vector<std::string> argv, const fs::path& folder,
-                                    std::chrono::milliseconds timeout) {
+                                    std::chrono::milliseconds timeout,
+                                    std::vector<std::pair<std::string, std::string>> set = {}) {
         testprocess::Options options;
         options.argv = std::move(argv);
         options.directory = folder;
@@ -70,6 +71,7 @@ protected:
         options.set = {{"WINEPREFIX", prefix_->path().string()},
                        {"WINEDEBUG", "-all"},
                        {"WINEDLLOVERRIDES", "mscoree,mshtml="}};
+        options.set.insert(options.set.end(), set.begin(), set.end());
         options.timeout = timeout;
         return testprocess::Run(options);
     }
@@ -115,6 +117,58 @@ TEST_F(WineRun, WithoutTheGameEndsQuietly) {
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "");
+}
+
+// Wine's name for a folder of this machine.
+std::string WindowsPath(const fs::path& folder) {
+    std::string path = "Z:" + folder.string();
+    for (char& c : path)
+        if (c == '/') c = '\\';
+    return path;
+}
+
+// The launcher in a folder of its own, started from another; copies of the game elsewhere are
+// decoys that must never run (the stand-in says in "started" which copy it is).
+struct DecoyCase {
+    const char* name;
+    bool gameHere, folderNamedLikeTheGameHere, decoyOnPath, decoyBesideTheLauncher;
+};
+
+const DecoyCase DecoyCases[] = {
+    {"GameHereDecoysOnPathAndBesideTheLauncher", true, false, true, true},
+    {"NoGameHereDecoysOnPathAndBesideTheLauncher", false, false, true, true},
+    {"AFolderNamedLikeTheGameHere", false, true, true, false},
+};
+
+TEST_F(WineRun, OpensExactlyTheGameOfTheCurrentFolderAndNeverADecoyOrAFolder) {
+    for (const DecoyCase& c : DecoyCases) {
+        SCOPED_TRACE(c.name);
+        TempDir here("launcher-wine-here-"), programs("launcher-wine-programs-"),
+            onPath("launcher-wine-path-");
+        fs::copy_file(VORNAKEL32_EXE, programs.path() / "Vornakel32.exe");
+        if (c.gameHere) fs::copy_file(STAND_IN_EXE, here.path() / "Vorngame.exe");
+        if (c.folderNamedLikeTheGameHere) fs::create_directory(here.path() / "Vorngame.exe");
+        if (c.decoyOnPath) fs::copy_file(STAND_IN_EXE, onPath.path() / "Vorngame.exe");
+        if (c.decoyBesideTheLauncher) fs::copy_file(STAND_IN_EXE, programs.path() / "Vorngame.exe");
+
+        testprocess::Result run =
+            Wine({wine_.string(), (programs.path() / "Vornakel32.exe").string()}, here.path(), 120s,
+                 {{"WINEPATH", WindowsPath(onPath.path())}});
+        ASSERT_TRUE(run.started);
+        ASSERT_FALSE(run.timedOut);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.err, "");
+        // Whatever was started has ended by now; a file manager showing a folder would not have.
+        WaitForWineserver();
+        fs::path started = here.path() / "started";
+        if (c.gameHere) {
+            ASSERT_TRUE(fs::exists(started)) << "the current folder's game was not started";
+            EXPECT_EQ(testprocess::ReadFile(started), WindowsPath(here.path() / "Vorngame.exe"));
+        } else {
+            EXPECT_FALSE(fs::exists(started))
+                << "a decoy was started: " << testprocess::ReadFile(started);
+        }
+    }
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 
 namespace host {
 
-inline constexpr int DisplayLostExitCode = 2;
+inline constexpr int DisplayLostExitCode = 3;  // 2 is a bad command line
 
 // Watches the window when it is on X11; does nothing elsewhere.
 void WatchX11Window(SDL_Window* window);
