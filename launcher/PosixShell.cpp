@@ -43,7 +43,9 @@ std::string Beside(const char* file) {
     std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (!ec) {
         std::filesystem::path there = self.parent_path() / file;
-        if (access(there.c_str(), X_OK) == 0) return there.string();
+        // Only a program: a folder of that name is no reason to pass over the current folder.
+        if (std::filesystem::is_regular_file(there, ec) && access(there.c_str(), X_OK) == 0)
+            return there.string();
     }
     return file;
 }
