@@ -204,12 +204,15 @@ void HostBackend::Paused(Machine& m) {
     window_->Show(m.Screen(), true);
     // Keys let go of meanwhile are let go of as the PC resumes; others wait for the player.
     std::vector<SDL_Event> releases;
+    auto endIfStopped = [&] {
+        if (!signals_.Requested() && !X11WindowGone()) return;
+        if (resume_) resume_(clock_.Now() - start);
+        EndIfStopped();
+    };
     for (bool resumed = false; !resumed;) {
+        endIfStopped();  // a window destroyed comes among the events handled below
         AwaitEvents(IdleWake);
-        if (signals_.Requested() || X11WindowGone()) {
-            if (resume_) resume_(clock_.Now() - start);
-            EndIfStopped();
-        }
+        endIfStopped();
         SDL_Event e;
         while (!resumed && SDL_PollEvent(&e)) {
             switch (e.type) {
