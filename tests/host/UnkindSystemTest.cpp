@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The built game in its real window when the system around it is unkind: standard output that
 // nobody reads or that nobody reads any more, stop signals at any moment of the start-up, floods
 // of key events, the window or the display taken away. A hang, a crash or a wait of a second is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The host's text on standard output and standard error, written by a thread of its own so that
 // a reader who does not read can never stall the program or its window. Text waits in a bounded
 // buffer per stream; what does not fit is dropped and counted. A stream that cannot be written

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Interrupt and termination requests (Ctrl+C in a terminal, SIGTERM from the system) end the
 // program as the window's close button does. Every thread holds them back; one thread of their
 // own takes them and wakes the program thread's wait through a descriptor, so a request is seen

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What SDL leaves to Xlib's own handlers, which end the process with their messages: the game's
 // window destroyed by another program (xdotool windowclose, a window manager's kill) and the
 // connection to the X server lost (xkill, the server gone). A destroyed window is noticed, and
