@@ -8,6 +8,8 @@
 #include <fstream>
 #include <random>
 
+#include <unistd.h>
+
 #include "PcKeys.h"
 #include "Recording.h"
 
@@ -96,7 +98,9 @@ TEST(RecordingFormat, PrefixWaitingForItsCodeIsKept) {
 }
 
 TEST(RecordingFormat, SavedByRenamingIntoPlace) {
-    auto dir = std::filesystem::temp_directory_path() / "vorn-recording-save";
+    // A folder of this process's own: test runs side by side never share it.
+    auto dir = std::filesystem::temp_directory_path() /
+               ("vorn-recording-save-" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     std::string path = (dir / "game.vrec").string();
