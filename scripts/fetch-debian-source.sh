@@ -4,8 +4,8 @@
 #
 # Usage: scripts/fetch-debian-source.sh [-d DIR] PACKAGE[=VERSION]...
 #   -d DIR   where the sources go (default: build/sources)
-#   PACKAGE  a source package; without =VERSION the version pinned below is fetched, and a
-#            package with no pin must be given one.
+#   PACKAGE  a source package; without =VERSION the version pinned in scripts/debian-sources.txt
+#            is fetched, and a package with no pin there must be given one.
 # Prints the unpacked folder of each package, one a line, on standard output (DIR/<pkg>-<version>),
 # everything else on standard error. A folder already unpacked is reused without any download.
 #
@@ -20,11 +20,10 @@
 # DEBIAN_SUITE (default: this system's codename, else bookworm).
 set -euo pipefail
 
-# The versions the builds are written against: a different version is a different build.
-declare -A pinned=(
-  [libsdl2]=2.26.5+dfsg-1
-  [adplug]=2.3.3+dfsg-2
-)
+declare -A pinned=()
+while read -r pkg version _; do
+  [[ -z "$pkg" || "$pkg" == \#* ]] || pinned[$pkg]=$version
+done <"$(dirname "$0")/debian-sources.txt"
 
 me=fetch-debian-source
 fail() { echo "$me: $*" >&2; exit 1; }
