@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "HostBackend.h"
 
+#if !defined(_WIN32)
 #include <poll.h>
+#endif
 
 #include <algorithm>
 #include <ctime>
@@ -23,6 +25,20 @@ namespace {
 
 // How late a poll may wake: the kernel lets its timeout slip by a part of it.
 Micros PollSlack(Micros timeout) { return timeout / 500; }
+
+// Sleeps until the descriptor is readable or the time is up.
+void WaitReadable(int descriptor, Micros sleep) {
+#if defined(_WIN32)
+    // Windows hands no descriptor for window events (EventDescriptor() is empty there).
+    (void)descriptor;
+    (void)sleep;
+#else
+    pollfd ready{descriptor, POLLIN, 0};
+    timespec timeout{static_cast<time_t>(sleep / MicrosPerSecond),
+                     static_cast<long>(sleep % MicrosPerSecond) * 1000};
+    ppoll(&ready, 1, &timeout, nullptr);
+#endif
+}
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "ConsolelessText.h"
 #include "Replay.h"
 #include "ShortSlices.h"
 #include "Window.h"
@@ -25,7 +26,11 @@ Micros LocalTimeOfDay() {
     auto now = std::chrono::system_clock::now();
     std::time_t seconds = std::chrono::system_clock::to_time_t(now);
     std::tm local{};
+#if defined(_WIN32)
+    localtime_s(&local, &seconds);  // Windows' C library has the same call under this name
+#else
     localtime_r(&seconds, &local);
+#endif
     auto micros =
         std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count() %
         static_cast<std::int64_t>(MicrosPerSecond);
@@ -48,6 +53,7 @@ HostPc::~HostPc() = default;
 SdlLifetime::~SdlLifetime() { SDL_Quit(); }
 
 int HostPc::Run(ProgramEntry program) {
+    KeepTextWithoutConsole();
     AskForShortSlices();  // the program's thread: its waits must end on time
     std::string reason;
     // No display is what the player must hear of first; sound would be of no use then.

@@ -9,12 +9,18 @@
 
 namespace host {
 
+#if defined(_WIN32)
+inline constexpr char NullDevice[] = "NUL";
+#else
+inline constexpr char NullDevice[] = "/dev/null";
+#endif
+
 class QuietStderr {
 public:
     QuietStderr() {
         std::fflush(stderr);
         saved_ = dup(STDERR_FILENO);
-        int null = open("/dev/null", O_WRONLY);
+        int null = open(NullDevice, O_WRONLY);
         if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
         if (null >= 0) close(null);
     }
