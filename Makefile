@@ -11,7 +11,7 @@ ALL_FLAGS = -DVORN_TESTS=ON -DVORN_TOOLS=ON
 GAME_FLAGS = $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DVORN_TESTS=OFF -DVORN_TOOLS=OFF)
 MAKEFLAGS += --no-print-directory
 
-.PHONY: deps deps-game build game run deb test test-release test-sanitize test-web web web-zip web-serve bench mutate format format-check clean
+.PHONY: deps deps-game build game run deb test test-release test-sanitize test-web web web-zip web-serve windows windows-zip bench mutate format format-check clean
 
 deps:
 	@scripts/install-deps.sh all
@@ -43,7 +43,8 @@ test-release: build
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS) --timeout 600
 
 test-sanitize: deps
-	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORN_SANITIZE=ON $(ALL_FLAGS)
+	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORN_SANITIZE=ON $(ALL_FLAGS) \
+	  -DVORN_WINDOWS_GAME=OFF
 	cmake --build $(SANITIZE_BUILD) -j$(JOBS)
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j$(JOBS) --timeout 900
 
@@ -60,6 +61,15 @@ web-zip: web
 
 web-serve: web
 	node -e "require('./web/test/harness.cjs').serve('$(BUILD)/web', 8080).then(s => console.log('the game is at ' + s.url))"
+
+# $(BUILD)/windows: Vorngame.exe beside Vornakel32.exe, as a Windows player unpacks it (built and
+# tested under wine by build and test-release; the sanitizer build leaves it out), and its zip.
+windows: build
+	cmake --build $(BUILD) -j$(JOBS) --target vorn_windows_folder
+
+windows-zip: build
+	cmake --build $(BUILD) -j$(JOBS) --target vorn_windows_zip
+	@echo "$(BUILD)/Vorngame-windows.zip"
 
 bench: build
 	$(BUILD)/tools/bench/vorn_bench

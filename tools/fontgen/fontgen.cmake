@@ -1,6 +1,11 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # The stroked fonts linked into the program, generated at build time from Debian's
 # hershey-fonts-data by our own generator (tools/fontgen).
+# The Windows cross build is handed the native build's fonts: its generator could not run here.
+if(VORN_FONTS_SOURCE)
+  return()
+endif()
+
 find_path(VORN_HERSHEY_DIR futural.jhf PATHS /usr/share/hershey-fonts NO_DEFAULT_PATH)
 if(NOT VORN_HERSHEY_DIR)
   message(FATAL_ERROR "Hershey fonts not found in /usr/share/hershey-fonts: install hershey-fonts-data")
