@@ -1,0 +1,379 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The Windows folder as a player gets it, under wine on a virtual X display: the game's window,
+// keys, its exit codes, the launcher beside it, and its sound through wine's audio.
+//
+// One wine prefix serves every test here (booting one takes from seconds to a minute), so this
+// binary runs as one CTest test.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <numbers>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Framebuffer.h"
+#include "TestProcess.h"
+#include "host/Letterbox.h"
+#include "host/Window.h"
+#include "host/XSession.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using testprocess::TempDir;
+
+constexpr std::uint32_t Black = StandardPalette[0], Cyan = StandardPalette[3],
+                        Red = StandardPalette[4], LightCyan = StandardPalette[11],
+                        LightRed = StandardPalette[12], Yellow = StandardPalette[14];
+// A first window in a fresh prefix can take many seconds; later ones take one or two.
+constexpr auto FirstWindow = 120s;
+constexpr auto Patience = 30s;
+
+// Wine without its sound drivers: a Windows PC without a sound card.
+constexpr char NoSoundCard[] = "mscoree,mshtml=;winealsa.drv,winepulse.drv=d";
+// Wine's ALSA driver only, so that the default ALSA device is the one it plays on.
+constexpr char AlsaOnly[] = "mscoree,mshtml=;winepulse.drv=d";
+
+std::string Slurp(const fs::path& file) {
+    return fs::exists(file) ? testprocess::ReadFile(file) : std::string();
+}
+
+// The game's own lines (wine's sound libraries write theirs to the same stream).
+std::vector<std::string> GameLines(const std::string& text) {
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; (at = text.find("Vorngame:", at)) != std::string::npos;) {
+        std::size_t end = text.find('\n', at);
+        lines.push_back(text.substr(at, end == std::string::npos ? end : end - at));
+        at = end == std::string::npos ? text.size() : end;
+    }
+    return lines;
+}
+
+class WineGame : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (std::string(VORNGAME_EXE).empty()) {
+            error_ = "Vorngame.exe was not built: " + std::string(VORNGAME_EXE_MISSING);
+            return;
+        }
+        for (const char* tool : {"wine", "wineboot", "wineserver"})
+            if (!testprocess::FindOnPath(tool)) {
+                skip_ = std::string(tool) + " is not on PATH (install wine and wine64)";
+                return;
+            }
+        if (auto missing = xtest::MissingTools()) {
+            skip_ = *missing;
+            return;
+        }
+        display_ = std::make_unique<xtest::Display>();
+        if (!display_->Ok()) {
+            error_ = "Xvfb did not start";
+            return;
+        }
+        prefix_ = std::make_unique<TempDir>("vorngame-wine-");
+        testprocess::Result boot = Wine({"wineboot", "-i"}, prefix_->path(), 300s);
+        if (boot.exitCode != 0)
+            error_ = "wineboot -i in a fresh prefix failed (exit " + std::to_string(boot.exitCode) +
+                     (boot.timedOut ? ", timed out" : "") + "): " + boot.err;
+        else
+            Wine({"wineserver", "-w"}, prefix_->path(), 120s);
+    }
+
+    static void TearDownTestSuite() {
+        if (prefix_) Wine({"wineserver", "-k"}, prefix_->path(), 30s);
+        prefix_.reset();
+        display_.reset();
+    }
+
+    void SetUp() override {
+        if (!skip_.empty()) GTEST_SKIP() << skip_;
+        ASSERT_EQ(error_, "");
+        folder_ = std::make_unique<TempDir>("vorngame-windows-");
+        for (const char* exe : {"Vorngame.exe", "Vornakel32.exe"})
+            fs::copy_file(fs::path(VORNGAME_EXE).parent_path() / exe, folder_->path() / exe);
+    }
+
+    void TearDown() override {
+        game_.reset();
+        if (prefix_) Wine({"wineserver", "-w"}, prefix_->path(), 60s);
+    }
+
+    static std::vector<std::pair<std::string, std::string>> WineEnvironment(
+        const std::string& overrides) {
+        return {{"WINEPREFIX", prefix_->path().string()},
+                {"WINEDEBUG", "-all"},
+                {"WINEDLLOVERRIDES", overrides},
+                {"DISPLAY", display_->Name()}};
+    }
+
+    static testprocess::Result Wine(std::vector<std::string> argv, const fs::path& folder,
+                                    std::chrono::milliseconds timeout,
+                                    const std::string& overrides = NoSoundCard) {
+        testprocess::Options options;
+        argv[0] = testprocess::FindOnPath(argv[0])->string();
+        options.argv = std::move(argv);
+        options.directory = folder;
+        options.set = WineEnvironment(overrides);
+        options.timeout = timeout;
+        return testprocess::Run(options);
+    }
+
+    // Starts the folder's Vorngame.exe and waits for its window, with the pointer over it (keys
+    // from xdotool go to the window under the pointer).
+    void StartGame(const std::string& overrides = NoSoundCard,
+                   std::vector<std::string> environment = {}) {
+        for (auto& [name, value] : WineEnvironment(overrides))
+            environment.push_back(name + "=" + value);
+        game_.emplace(std::vector<std::string>{"wine", (folder_->path() / "Vorngame.exe").string()},
+                      environment, Out().string(), Err().string());
+        ASSERT_TRUE(WaitForWindow()) << "no window titled \"" << host::WindowTitle << "\"\n"
+                                     << Slurp(Err());
+    }
+
+    bool WaitForWindow() {
+        bool found = xtest::WaitFor(
+            [&] { return (window_ = display_->FindWindow(host::WindowTitle)).has_value(); },
+            FirstWindow, 100ms);
+        if (found) {
+            xtest::Geometry g = display_->Where(*window_);
+            display_->XDoTool(
+                {"mousemove", std::to_string(g.x + g.w / 2), std::to_string(g.y + g.h / 2)});
+        }
+        return found;
+    }
+
+    fs::path Out() const { return folder_->path() / "out.txt"; }
+    fs::path Err() const { return folder_->path() / "err.txt"; }
+
+    // The screen as photographed, read in picture pixels.
+    struct View {
+        xtest::Photo photo;
+        int x0 = 0, y0 = 0, scale = 1;
+        std::uint32_t At(int x, int y) const {
+            return photo.At(x0 + x * scale + scale / 2, y0 + y * scale + scale / 2);
+        }
+        bool AnyIn(std::uint32_t colour, int xa, int ya, int xb, int yb) const {
+            for (int y = ya; y <= yb; ++y)
+                for (int x = xa; x <= xb; ++x)
+                    if (At(x, y) == colour) return true;
+            return false;
+        }
+        // The cannon's light red body in the rows above the status bar: its leftmost and
+        // rightmost columns, or nothing.
+        std::optional<std::pair<int, int>> Cannon() const {
+            int left = Framebuffer::Width, right = -1;
+            for (int y = 400; y < 450; y += 2)
+                for (int x = 0; x < Framebuffer::Width; ++x)
+                    if (At(x, y) == LightRed) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                    }
+            if (right < 0) return std::nullopt;
+            return std::pair{left, right};
+        }
+        bool Playing() const { return At(320, 20) == Cyan && Cannon().has_value(); }
+        // The title's three texts in their colours, on black.
+        bool Title() const {
+            return At(5, 100) == Black && AnyIn(LightCyan, 170, 4, 470, 12) &&
+                   AnyIn(Yellow, 40, 215, 200, 225) && AnyIn(LightRed, 80, 415, 300, 425);
+        }
+    };
+    View Look() {
+        View v;
+        xtest::Geometry g = display_->Where(*window_);
+        host::PictureRect r = host::Letterbox(g.w, g.h);
+        v.photo = display_->Photograph();
+        v.x0 = g.x + r.x;
+        v.y0 = g.y + r.y;
+        v.scale = std::max(1, r.w / Framebuffer::Width);
+        return v;
+    }
+    bool Shows(const std::function<bool(const View&)>& picture) {
+        return xtest::WaitFor([&] { return picture(Look()); }, Patience, 100ms);
+    }
+
+    static inline std::string skip_, error_;
+    static inline std::unique_ptr<xtest::Display> display_;
+    static inline std::unique_ptr<TempDir> prefix_;
+    std::unique_ptr<TempDir> folder_;
+    std::optional<xtest::Child> game_;
+    std::optional<unsigned long> window_;
+};
+
+TEST_F(WineGame, ShowsTheTitlePlaysOnKeysAndEndsOnEscWithCode0) {
+    ASSERT_NO_FATAL_FAILURE(StartGame());
+    EXPECT_TRUE(Shows([](const View& v) { return v.Title(); }))
+        << "the title's texts are not shown in their colours";
+
+    ASSERT_TRUE(display_->XDoTool({"key", "space"}));
+    ASSERT_TRUE(Shows([](const View& v) { return v.Playing(); }))
+        << "a key did not bring the cyan play screen";
+
+    int before = Look().Cannon()->first;
+    ASSERT_TRUE(display_->XDoTool({"keydown", "Right"}));
+    EXPECT_TRUE(Shows([&](const View& v) {
+        auto cannon = v.Cannon();
+        return cannon && cannon->first > before;
+    })) << "holding the right arrow did not move the cannon from x "
+        << before;
+    ASSERT_TRUE(display_->XDoTool({"keyup", "Right"}));
+
+    std::optional<std::pair<int, int>> cannon;
+    ASSERT_TRUE(Shows([&](const View& v) { return (cannon = v.Cannon()).has_value(); }));
+    ASSERT_TRUE(display_->XDoTool({"keydown", "space"}));
+    // Red above the cannon is the beam's dash: nothing else there is red but an explosion.
+    EXPECT_TRUE(Shows([&](const View& v) {
+        return v.AnyIn(Red, cannon->first, 20, cannon->second, 370);
+    })) << "holding the space bar showed no red beam above the cannon";
+    ASSERT_TRUE(display_->XDoTool({"keyup", "space"}));
+
+    // Esc is seen at the start of a turn; held, it is there when a shot has ended.
+    ASSERT_TRUE(display_->XDoTool({"keydown", "Escape"}));
+    EXPECT_EQ(game_->Wait(Patience), 0);
+    display_->XDoTool({"keyup", "Escape"});
+
+    // No sound card: said once, on standard error, and nothing else said.
+    std::vector<std::string> said = GameLines(Slurp(Err()));
+    ASSERT_EQ(said.size(), 1u) << Slurp(Err());
+    EXPECT_NE(said[0].find("no sound"), std::string::npos) << said[0];
+    EXPECT_EQ(Slurp(Out()), "");
+}
+
+TEST_F(WineGame, ClosingTheWindowEndsWithCode0) {
+    ASSERT_NO_FATAL_FAILURE(StartGame());
+    ASSERT_TRUE(Shows([](const View& v) { return v.Title(); }));
+    display_->AskToClose(*window_);
+    EXPECT_EQ(game_->Wait(Patience), 0);
+}
+
+TEST_F(WineGame, TheLauncherStartsTheGameAndEndsAtOnce) {
+    testprocess::Result launcher = Wine({"wine", "Vornakel32.exe"}, folder_->path(), 120s);
+    ASSERT_TRUE(launcher.started);
+    EXPECT_FALSE(launcher.timedOut);
+    EXPECT_EQ(launcher.exitCode, 0);
+    ASSERT_TRUE(WaitForWindow()) << "the launcher did not start Vorngame.exe";
+    EXPECT_TRUE(Shows([](const View& v) { return v.Title(); }));
+
+    display_->AskToClose(*window_);
+    EXPECT_TRUE(xtest::WaitFor([&] { return !display_->FindWindow(host::WindowTitle); }, Patience))
+        << "the game's window did not close";
+    Wine({"wineserver", "-w"}, prefix_->path(), 60s);
+    // Started from the shell, the game has no console: its line is in the log beside it.
+    std::vector<std::string> said = GameLines(Slurp(folder_->path() / "Vorngame.log"));
+    ASSERT_EQ(said.size(), 1u) << Slurp(folder_->path() / "Vorngame.log");
+    EXPECT_NE(said[0].find("no sound"), std::string::npos) << said[0];
+}
+
+// What the ALSA file plugin wrote: a WAV header (whose sizes stay 0 when the stream is not
+// closed cleanly) and the samples to the end of the file.
+struct Tapped {
+    int rate = 0;
+    std::vector<double> samples;  // the first channel, full scale 1
+};
+
+std::optional<Tapped> ReadTap(const fs::path& file) {
+    std::string d = Slurp(file);
+    std::size_t fmt = d.find("fmt "), data = d.find("data");
+    if (fmt == std::string::npos || data == std::string::npos || d.size() < fmt + 24) return {};
+    auto u16 = [&](std::size_t at) {
+        return static_cast<unsigned>(static_cast<unsigned char>(d[at])) |
+               static_cast<unsigned>(static_cast<unsigned char>(d[at + 1])) << 8;
+    };
+    unsigned format = u16(fmt + 8), channels = u16(fmt + 10), bits = u16(fmt + 22);
+    Tapped tap;
+    tap.rate = static_cast<int>(u16(fmt + 12) | u16(fmt + 14) << 16);
+    std::size_t frame = channels * bits / 8;
+    if (channels == 0 || frame == 0) return {};
+    for (std::size_t at = data + 8; at + frame <= d.size(); at += frame) {
+        if (format == 3 && bits == 32) {
+            float f;
+            std::memcpy(&f, d.data() + at, sizeof f);
+            tap.samples.push_back(f);
+        } else if (format == 1 && bits == 32) {
+            std::int32_t s;
+            std::memcpy(&s, d.data() + at, sizeof s);
+            tap.samples.push_back(s / 2147483648.0);
+        } else if (format == 1 && bits == 16) {
+            std::int16_t s;
+            std::memcpy(&s, d.data() + at, sizeof s);
+            tap.samples.push_back(s / 32768.0);
+        } else {
+            return {};
+        }
+    }
+    return tap;
+}
+
+// The power of frequency f in samples [from, from + n).
+double Power(const Tapped& t, std::size_t from, std::size_t n, double f) {
+    n = std::min(n, t.samples.size() - from);
+    double re = 0, im = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        double phase = 2 * std::numbers::pi * f * static_cast<double>(i) / t.rate;
+        re += t.samples[from + i] * std::cos(phase);
+        im += t.samples[from + i] * std::sin(phase);
+    }
+    return (re * re + im * im) / (static_cast<double>(n) * static_cast<double>(n));
+}
+
+// A tone's power at its frequency: the game's tones give a hundred times this.
+constexpr double Audible = 1e-4;
+
+// The first stretch, from sample `from` on in steps of 25 ms, in which tone f sounds far louder
+// than tone `other`; the file's end when there is none.
+std::size_t FirstSounding(const Tapped& t, std::size_t from, double f, double other) {
+    const auto step = static_cast<std::size_t>(t.rate / 40),
+               n = static_cast<std::size_t>(t.rate / 8);
+    for (std::size_t at = from; at + n <= t.samples.size(); at += step) {
+        double p = Power(t, at, n, f);
+        if (p > Audible && p > 4 * Power(t, at, n, other)) return at;
+    }
+    return t.samples.size();
+}
+
+TEST_F(WineGame, TheFirstTonesReachTheDefaultAlsaDevice) {
+    TempDir home("vorngame-wine-home-");
+    fs::path tap = home.path() / "tap.wav";
+    // The file plugin labels every 32-bit format as integer PCM, so wine's float samples are
+    // turned into 16-bit ones before it.
+    testprocess::WriteFile(
+        home.path() / ".asoundrc",
+        "pcm.!default {\n  type plug\n  slave { pcm \"tap\"; format S16_LE }\n}\n"
+        "pcm.tap {\n  type file\n  slave.pcm \"null\"\n  file \"" +
+            tap.string() + "\"\n  format \"wav\"\n}\n");
+    ASSERT_NO_FATAL_FAILURE(StartGame(AlsaOnly, {"HOME=" + home.path().string()}));
+    ASSERT_TRUE(Shows([](const View& v) { return v.Title(); }));
+    ASSERT_TRUE(display_->XDoTool({"key", "space"}));
+    ASSERT_TRUE(Shows([](const View& v) { return v.Playing(); }));
+    // The helicopter's first hop: its two tones, 200 then 190 Hz, a hundred pauses apart.
+    std::this_thread::sleep_for(5s);
+    display_->AskToClose(*window_);
+    EXPECT_EQ(game_->Wait(Patience), 0);
+    EXPECT_TRUE(GameLines(Slurp(Err())).empty()) << Slurp(Err());
+
+    std::optional<Tapped> t = ReadTap(tap);
+    ASSERT_TRUE(t.has_value()) << "no WAV file from the ALSA device at " << tap;
+    const std::size_t n = static_cast<std::size_t>(t->rate / 8);
+    std::size_t first = FirstSounding(*t, 0, 200, 190);
+    ASSERT_LT(first, t->samples.size()) << "no 200 Hz tone in " << t->samples.size() << " samples";
+    std::size_t second = FirstSounding(*t, first, 190, 200);
+    ASSERT_LT(second, t->samples.size()) << "no 190 Hz tone after the 200 Hz one";
+    double apart = static_cast<double>(second - first) / t->rate;
+    EXPECT_GT(apart, 2.0);
+    EXPECT_LT(apart, 3.0);
+    // FM voices, not plain sines: their harmonics sound too.
+    for (auto [at, f] : {std::pair{first, 200.0}, std::pair{second, 190.0}})
+        EXPECT_GT(Power(*t, at, n, 2 * f) + Power(*t, at, n, 3 * f), Power(*t, at, n, f) / 10)
+            << f << " Hz";
+}
+
+}  // namespace
