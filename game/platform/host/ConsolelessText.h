@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Where the program's text goes when it has no console: a Windows GUI program started from
 // Explorer or the launcher has no standard output or error. There both go to Vorngame.log in
 // the program's folder (or, where that folder cannot be written, in the user's temporary folder);

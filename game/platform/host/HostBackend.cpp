@@ -6,9 +6,11 @@
 #endif
 
 #include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Machine.h"
@@ -26,17 +28,18 @@ namespace {
 // How late a poll may wake: the kernel lets its timeout slip by a part of it.
 Micros PollSlack(Micros timeout) { return timeout / 500; }
 
-// Sleeps until the descriptor is readable or the time is up.
-void WaitReadable(int descriptor, Micros sleep) {
+// Sleeps until one of the descriptors (-1: none) is readable or the time is up.
+void WaitReadable(int events, int stops, Micros sleep) {
 #if defined(_WIN32)
-    // Windows hands no descriptor for window events (EventDescriptor() is empty there).
-    (void)descriptor;
-    (void)sleep;
+    // Windows hands out no descriptors for window events or stop requests: both are -1 there.
+    (void)events;
+    (void)stops;
+    std::this_thread::sleep_for(std::chrono::microseconds(sleep));
 #else
-    pollfd ready{descriptor, POLLIN, 0};
+    pollfd ready[] = {{events, POLLIN, 0}, {stops, POLLIN, 0}};
     timespec timeout{static_cast<time_t>(sleep / MicrosPerSecond),
                      static_cast<long>(sleep % MicrosPerSecond) * 1000};
-    ppoll(&ready, 1, &timeout, nullptr);
+    ppoll(ready, 2, &timeout, nullptr);
 #endif
 }
 
@@ -300,10 +303,7 @@ void HostBackend::AwaitEvents(Micros most) {
     return;
 #endif
     if (events_ || !window_) {
-        pollfd ready[] = {{window_ ? *events_ : -1, POLLIN, 0}, {signals_.Descriptor(), POLLIN, 0}};
-        timespec timeout{static_cast<time_t>(most / MicrosPerSecond),
-                         static_cast<long>(most % MicrosPerSecond) * 1000};
-        ppoll(ready, 2, &timeout, nullptr);
+        WaitReadable(window_ ? *events_ : -1, signals_.Descriptor(), most);
     } else {
         SDL_Event e;
         int ms = static_cast<int>(std::min(most, StopCheck) / MicrosPerMilli);

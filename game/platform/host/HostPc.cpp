@@ -10,6 +10,7 @@
 #include <string>
 
 #include "ConsolelessText.h"
+#include "LocalTime.h"
 #include "Replay.h"
 #include "ShortSlices.h"
 #include "Window.h"
@@ -25,12 +26,7 @@ namespace {
 Micros LocalTimeOfDay() {
     auto now = std::chrono::system_clock::now();
     std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    std::tm local{};
-#if defined(_WIN32)
-    localtime_s(&local, &seconds);  // Windows' C library has the same call under this name
-#else
-    localtime_r(&seconds, &local);
-#endif
+    std::tm local = LocalTime(seconds);
     auto micros =
         std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count() %
         static_cast<std::int64_t>(MicrosPerSecond);

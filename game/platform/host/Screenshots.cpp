@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "host/LocalTime.h"
 #include "picture/ScreenPng.h"
 
 namespace host {
@@ -47,8 +48,7 @@ std::string PicturesFolder() {
 std::optional<std::string> SaveScreenshot(const Framebuffer& fb, const std::string& folder,
                                           std::string& error) {
     std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
+    std::tm local = LocalTime(now);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
     std::filesystem::path base = std::filesystem::path(folder) / ("vorngame-" + std::string(stamp));
