@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# The Windows game's figures under wine on a virtual X display, beside the native game's taken
+# the same way on the same machine: the exe's size, and CPU (user + system, all threads) while the
+# title waits and during ordinary play. Both play their sound in real time into ALSA's null
+# device (the native game through SDL's ALSA driver, the Windows one through wine's).
+# Under wine the figures are the game's own process and, beside it, every process of its wine
+# prefix (the wine server, which carries the game's waits and window traffic, among them).
+#   scripts/measure-windows.sh [BUILD_DIR]     (default: build)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+IDLE_SECONDS=10
+PLAY_SECONDS=30
+TICKS=$(getconf CLK_TCK)
+
+source scripts/game-window.sh
+need_x_tools measure-windows
+for tool in wine wineboot wineserver; do
+  command -v "$tool" >/dev/null || { echo "measure-windows: $tool is missing (apt-get install wine wine64)" >&2; exit 1; }
+done
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" -j"$(nproc)" --target Vorngame vorn_windows_folder >/dev/null
+exe=$build/windows/Vorngame.exe
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  [[ -d "$work/prefix" ]] && WINEPREFIX=$work/prefix wineserver -k 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+start_display "$work"
+pids+=($xvfb)
+mkdir -p "$work/home"
+printf 'pcm.!default {\n  type plug\n  slave.pcm "null"\n}\n' >"$work/home/.asoundrc"
+export HOME=$work/home WINEPREFIX=$work/prefix WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;winepulse.drv=d"  # wine's ALSA driver only
+
+echo "== Vorngame.exe: $(stat -c %s "$exe") bytes"
+
+# CPU ticks of a set of processes.
+ticks() { for pid in "$@"; do awk '{ print $14 + $15 }' "/proc/$pid/stat" 2>/dev/null || echo 0; done | awk '{ s += $1 } END { print s + 0 }'; }
+# Every process of this wine prefix.
+prefix_pids() {
+  for env in /proc/[0-9]*/environ; do
+    tr '\0' '\n' 2>/dev/null <"$env" | grep -qx "WINEPREFIX=$WINEPREFIX" && basename "$(dirname "$env")"
+  done
+}
+share() {  # ticks seconds
+  awk -v t="$1" -v hz="$TICKS" -v s="$2" 'BEGIN { printf "%.2f %%", 100 * t / hz / s }'
+}
+# Prints the CPU of the game and of the set over the span: $1 seconds, $2 the game, $3 the set's
+# finder (a command).
+measure() {
+  local set_before game_before set_after game_after
+  local set=($($3))
+  game_before=$(ticks "$2"); set_before=$(ticks "${set[@]}")
+  sleep "$1"
+  game_after=$(ticks "$2"); set_after=$(ticks "${set[@]}")
+  echo "game $(share $((game_after - game_before)) "$1") of one core, with all its processes $(share $((set_after - set_before)) "$1")"
+}
+
+play() {  # ordinary play, as in measure-host.sh: the cannon moved about, a shot now and then
+  xdotool key space
+  sleep 1
+  ( end=$((SECONDS + PLAY_SECONDS + 2))
+    while (( SECONDS < end )); do
+      xdotool keydown Right; sleep 2; xdotool keyup Right
+      xdotool keydown space; sleep 1.5; xdotool keyup space; sleep 3
+      xdotool keydown Left; sleep 2; xdotool keyup Left
+      sleep 2
+    done ) &
+  player=$!
+  pids+=($player)
+}
+
+run() {  # name, then the command
+  local name=$1; shift
+  "$@" >/dev/null 2>"$work/game.err" &
+  game=$!
+  pids+=($game)
+  point_at_game_window measure-windows "$work/game.err"
+  sleep 3
+  echo "== $name: while the title waits for a key (${IDLE_SECONDS} s)"
+  measure "$IDLE_SECONDS" "$game" "$finder"
+  play
+  echo "== $name: during ordinary play (${PLAY_SECONDS} s)"
+  measure "$PLAY_SECONDS" "$game" "$finder"
+  kill "$player" "$game" 2>/dev/null || true
+  wait "$game" 2>/dev/null || true
+}
+
+native_pids() { echo "$game"; }
+finder=native_pids
+SDL_AUDIODRIVER=alsa run "native Vorngame" "$build/Vorngame"
+
+echo "== booting a fresh wine prefix"
+start=$EPOCHREALTIME
+wineboot -i >/dev/null 2>&1
+wineserver -w
+awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.1f s\n", b - a }'
+finder=prefix_pids
+run "Vorngame.exe under wine" wine "$exe"
