@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # The Windows game's figures under wine on a virtual X display, beside the native game's taken
 # the same way on the same machine: the exe's size, and CPU (user + system, all threads) while the
-# title waits and during ordinary play. Both play their sound in real time into ALSA's null
-# device (the native game through SDL's ALSA driver, the Windows one through wine's).
+# title waits and during ordinary play. Both render their sound in real time: the native game
+# into SDL's disk driver writing to /dev/null, the Windows one through wine's ALSA driver into
+# ALSA's null device.
 # Under wine the figures are the game's own process and, beside it, every process of its wine
 # prefix (the wine server, which carries the game's waits and window traffic, among them).
 #   scripts/measure-windows.sh [BUILD_DIR]     (default: build)
@@ -52,15 +53,23 @@ prefix_pids() {
 share() {  # ticks seconds
   awk -v t="$1" -v hz="$TICKS" -v s="$2" 'BEGIN { printf "%.2f %%", 100 * t / hz / s }'
 }
-# Prints the CPU of the game and of the set over the span: $1 seconds, $2 the game, $3 the set's
-# finder (a command).
+# Prints the CPU of the game and of the set over the span, and of each process of the set that
+# took any: $1 seconds, $2 the game, $3 the set's finder (a command).
 measure() {
-  local set_before game_before set_after game_after
-  local set=($($3))
-  game_before=$(ticks "$2"); set_before=$(ticks "${set[@]}")
+  local set=($($3)) before=() pid i
+  for pid in "${set[@]}"; do before+=("$(ticks "$pid")"); done
   sleep "$1"
-  game_after=$(ticks "$2"); set_after=$(ticks "${set[@]}")
-  echo "game $(share $((game_after - game_before)) "$1") of one core, with all its processes $(share $((set_after - set_before)) "$1")"
+  local total=0 game=0 lines=""
+  for i in "${!set[@]}"; do
+    pid=${set[$i]}
+    local used=$(( $(ticks "$pid") - before[i] ))
+    total=$((total + used))
+    [[ "$pid" == "$2" ]] && game=$used
+    (( used > 0 )) && lines+="    $(share "$used" "$1")  $(tr '\0' ' ' 2>/dev/null <"/proc/$pid/cmdline" | cut -c1-50)"$'\n'
+  done
+  echo "game $(share "$game" "$1") of one core; with all its processes $(share "$total" "$1")"
+  (( ${#set[@]} > 1 )) && printf '%s' "$lines"
+  return 0
 }
 
 play() {  # ordinary play, as in measure-host.sh: the cannon moved about, a shot now and then
@@ -95,7 +104,8 @@ run() {  # name, then the command
 
 native_pids() { echo "$game"; }
 finder=native_pids
-SDL_AUDIODRIVER=alsa run "native Vorngame" "$build/Vorngame"
+# SDL's disk driver paces itself as a device does (its ALSA driver on the null device would not).
+SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null run "native Vorngame" "$build/Vorngame"
 
 echo "== booting a fresh wine prefix"
 start=$EPOCHREALTIME
