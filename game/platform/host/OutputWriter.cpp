@@ -1,7 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "OutputWriter.h"
 
+#if defined(_WIN32)
+#include <io.h>
+#include <windows.h>
+#else
 #include <poll.h>
+#endif
 #include <unistd.h>
 
 #include <cerrno>
@@ -34,8 +39,13 @@ int WriteAll(int fd, const std::string& text, std::size_t& written) {
 
 // A last line on standard error that must not wait: written only if the stream takes it now.
 void SayIfReady(const std::string& line) {
+#if defined(_WIN32)
+    // Windows cannot ask a pipe whether it would take a write now; a file always does.
+    if (GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(STDERR_FILENO))) == FILE_TYPE_DISK) {
+#else
     pollfd ready{STDERR_FILENO, POLLOUT, 0};
     if (poll(&ready, 1, 0) == 1 && (ready.revents & POLLOUT)) {
+#endif
         std::size_t written;
         WriteAll(STDERR_FILENO, line, written);
     }

@@ -2,9 +2,12 @@
 #include "StopSignals.h"
 
 #include <SDL_hints.h>
+// Windows has no POSIX stop signals for a GUI program: its stops come as the window's close.
+#if !defined(_WIN32)
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
+#endif
 
 #include <atomic>
 #include <csignal>
@@ -14,6 +17,12 @@
 
 namespace host {
 
+#if defined(_WIN32)
+StopSignals::StopSignals() {}
+void StopSignals::Attend() {}
+bool StopSignals::Requested() const { return false; }
+int StopSignals::Descriptor() const { return -1; }
+#else
 namespace {
 
 constexpr int Stops[] = {SIGINT, SIGTERM};
@@ -74,5 +83,6 @@ void StopSignals::Attend() { attended = true; }
 bool StopSignals::Requested() const { return requested; }
 
 int StopSignals::Descriptor() const { return wakeRead; }
+#endif
 
 }  // namespace host

@@ -2,8 +2,10 @@
 #include "X11Watch.h"
 
 #include <SDL_syswm.h>
+#if defined(VORN_HAS_XLIB)  // the watch is X11's alone
 #include <poll.h>
 #include <unistd.h>
+#endif
 
 #include <array>
 #include <atomic>
