@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The audio device in silence: after a stretch of it the device's thread parks, and whatever
+// comes next (a tone, a pause of the game, the end) still gets through at once.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <future>
+#include <optional>
+#include <thread>
+
+#include "Speaker.h"
+#include "host/AudioOut.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto LongSilence = 1500ms;  // the sound's settling and the park's half second, and more
+constexpr auto Patience = 2s;         // a call that takes longer hangs the game
+constexpr double LatencyLimitMs = 30;
+
+class ParkedAudio : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);  // a device that keeps time without hardware
+        std::string reason;
+        out_.emplace(clock_, map_);
+        ASSERT_TRUE(out_->Open(reason)) << reason;
+        map_.Anchor(0, clock_.Now());
+        std::this_thread::sleep_for(LongSilence);
+        ASSERT_GE(out_->Report().parks, 1u) << "a silent device's thread does not park";
+    }
+    void TearDown() override {
+        out_.reset();
+        SDL_Quit();
+    }
+
+    // The next tone, stamped now on the machine's time line.
+    void Tone() {
+        SoundEvent e;
+        e.time = map_.MachineOf(clock_.Now());
+        e.kind = SoundEvent::Kind::SpeakerTone;
+        e.divisor = static_cast<std::uint16_t>(PitFrequency / 440);
+        out_->Emit(e);
+    }
+
+    host::RealClock clock_;
+    host::TimeMap map_;
+    std::optional<host::AudioOut> out_;
+};
+
+TEST_F(ParkedAudio, TheFirstToneAfterASilenceComesAtTheUsualLatency) {
+    Tone();
+    std::this_thread::sleep_for(200ms);
+    host::AudioReport r = out_->Report();
+    ASSERT_EQ(r.events, 1u) << "the tone did not reach the device";
+    EXPECT_LE(r.maxLatencyMs, LatencyLimitMs);
+}
+
+TEST_F(ParkedAudio, APauseOfTheGameDoesNotWaitForTheParkedThread) {
+    // Paused and resumed on one thread, as the game's thread does.
+    auto paused = std::async(std::launch::async, [this] {
+        out_->Pause();
+        out_->Resume(0);
+    });
+    ASSERT_EQ(paused.wait_for(Patience), std::future_status::ready) << "pausing hangs";
+    Tone();
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(out_->Report().events, 1u) << "no sound after the pause";
+}
+
+TEST_F(ParkedAudio, ClosingDoesNotWaitForTheParkedThread) {
+    auto closed = std::async(std::launch::async, [this] { out_.reset(); });
+    ASSERT_EQ(closed.wait_for(Patience), std::future_status::ready) << "closing hangs";
+}
+
+}  // namespace
