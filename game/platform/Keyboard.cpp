@@ -14,7 +14,7 @@ void Keyboard::Release(PcKey key) {
     auto it = std::find(down_.begin(), down_.end(), key);
     if (it == down_.end()) return;
     down_.erase(it);
-    if (key == repeating_) clock_.Cancel(repeat_);
+    if (key == repeating_) scheduler_.Cancel(repeat_);
     Send(key, true);
 }
 
@@ -40,15 +40,16 @@ void Keyboard::Hold(std::uint8_t byte) {
         overrun_ = true;
     }
     held_.push_back(byte);
-    if (held_.size() == 1) clock_.At(std::max(clock_.Now(), lineFreeAt_), [this] { Deliver(); });
+    if (held_.size() == 1)
+        scheduler_.At(std::max(scheduler_.Now(), lineFreeAt_), [this] { Deliver(); });
 }
 
 void Keyboard::Deliver() {
     std::uint8_t byte = held_.front();
     held_.pop_front();
     if (byte == KeyboardOverrun) overrun_ = false;
-    lineFreeAt_ = clock_.Now() + KeyboardByteInterval;
-    if (!held_.empty()) clock_.At(lineFreeAt_, [this] { Deliver(); });
+    lineFreeAt_ = scheduler_.Now() + KeyboardByteInterval;
+    if (!held_.empty()) scheduler_.At(lineFreeAt_, [this] { Deliver(); });
     Latch(byte);
 }
 
@@ -58,12 +59,12 @@ void Keyboard::Latch(std::uint8_t byte) {
 }
 
 void Keyboard::ArmRepeat(PcKey key) {
-    clock_.Cancel(repeat_);
+    scheduler_.Cancel(repeat_);
     repeating_ = key;
-    repeat_ = clock_.At(clock_.Now() + TypematicDelay, [this, key] { Repeat(key); });
+    repeat_ = scheduler_.At(scheduler_.Now() + TypematicDelay, [this, key] { Repeat(key); });
 }
 
 void Keyboard::Repeat(PcKey key) {
     Send(key, false);
-    repeat_ = clock_.At(clock_.Now() + TypematicPeriod, [this, key] { Repeat(key); });
+    repeat_ = scheduler_.At(scheduler_.Now() + TypematicPeriod, [this, key] { Repeat(key); });
 }

@@ -26,8 +26,8 @@ public:
     using ByteHandler = std::function<void(std::uint8_t)>;
 
     // The controller answers at port 0x60 on `ports` for as long as it lives.
-    Keyboard(Scheduler& clock, PortBus& ports)
-        : clock_(clock),
+    Keyboard(Scheduler& scheduler, PortBus& ports)
+        : scheduler_(scheduler),
           dataPort_(ports.Claim(
               KeyboardDataPort, [this] { return latch_; }, nullptr)) {}
 
@@ -53,7 +53,7 @@ private:
     void ArmRepeat(PcKey key);
     void Repeat(PcKey key);
 
-    Scheduler& clock_;
+    Scheduler& scheduler_;
     ByteHandler onByte_;
     std::uint8_t latch_ = 0;
     Micros lineFreeAt_ = 0;          // when the serial line can take the next byte

@@ -46,8 +46,8 @@ bool OplChip::Timer::CatchUp(Micros now) {
     return true;
 }
 
-OplChip::OplChip(const Scheduler& clock, PortBus& ports, SoundSink& sink)
-    : clock_(clock),
+OplChip::OplChip(const Scheduler& scheduler, PortBus& ports, SoundSink& sink)
+    : scheduler_(scheduler),
       sink_(sink),
       timer1_(Timer1Period),
       timer2_(Timer2Period),
@@ -57,7 +57,7 @@ OplChip::OplChip(const Scheduler& clock, PortBus& ports, SoundSink& sink)
       dataPort_(ports.Claim(OplDataPort, nullptr, [this](std::uint8_t v) { WriteData(v); })) {}
 
 void OplChip::CatchUp() {
-    Micros now = clock_.Now();
+    Micros now = scheduler_.Now();
     // A masked timer goes on counting but raises no flag.
     if (timer1_.CatchUp(now) && !(masks_ & StatusTimer1)) flags_ |= StatusTimer1;
     if (timer2_.CatchUp(now) && !(masks_ & StatusTimer2)) flags_ |= StatusTimer2;
@@ -83,7 +83,7 @@ void OplChip::WriteData(std::uint8_t value) {
         default:
             break;
     }
-    sink_.Emit({clock_.Now(), SoundEvent::Kind::OplWrite, 0, selected_, value});
+    sink_.Emit({scheduler_.Now(), SoundEvent::Kind::OplWrite, 0, selected_, value});
 }
 
 void OplChip::WriteTimerControl(std::uint8_t value) {
@@ -94,7 +94,7 @@ void OplChip::WriteTimerControl(std::uint8_t value) {
     }
     masks_ = value & ControlMasks;
     flags_ &= static_cast<std::uint8_t>(~masks_);
-    Micros now = clock_.Now();
+    Micros now = scheduler_.Now();
     if (value & ControlStart1)
         timer1_.Start(now);
     else

@@ -16,7 +16,7 @@ inline constexpr std::uint16_t OplDataPort = 0x389;     // write: register value
 class OplChip {
 public:
     // Claims the chip's two ports on `ports` for as long as it lives.
-    OplChip(const Scheduler& clock, PortBus& ports, SoundSink& sink);
+    OplChip(const Scheduler& scheduler, PortBus& ports, SoundSink& sink);
     OplChip(const OplChip&) = delete;
     OplChip& operator=(const OplChip&) = delete;
 
@@ -49,7 +49,7 @@ private:
     void CatchUp();
     void WriteTimerControl(std::uint8_t value);
 
-    const Scheduler& clock_;
+    const Scheduler& scheduler_;
     SoundSink& sink_;
     std::uint8_t selected_ = 0;
     Timer timer1_;
