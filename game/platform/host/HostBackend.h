@@ -28,8 +28,13 @@ inline constexpr Micros DefaultRefresh = MicrosPerSecond / 60;
 inline constexpr Micros IdleWake =
     MicrosPerSecond;  // a wait for a key wakes this often, to no purpose
 // Where the window system gives no descriptor to wait on, a wait looks at the stop signals this
-// often.
+// often. Windows sends a GUI program no stop signals: its stops are the window's close, an event
+// that ends the wait itself.
+#if defined(_WIN32)
+inline constexpr Micros StopCheck = IdleWake;
+#else
 inline constexpr Micros StopCheck = 20 * MicrosPerMilli;
+#endif
 inline constexpr int ShowCostMemoryFrames = 16;  // frames over which a costly one is forgotten
 // Room left for the window system being slow to take a frame (a busy machine) before a deadline.
 inline constexpr Micros ShowMargin = 4 * MicrosPerMilli;
