@@ -227,12 +227,18 @@ TEST_F(UnkindSystem, AfterAKeyFloodMemoryIsAsBeforeAndKeysWorkWithinASecond) {
     // The title takes every key at once, and passes over "|": the flood is of those.
     ASSERT_TRUE(WaitFor([&] { return TitleShown(); }, Patience)) << "no title";
     std::this_thread::sleep_for(500ms);  // what the first frames and sounds take, taken
-    long before = ResidentKb();
+    // A small flood first: what the window system's buffers grow to once is the level before;
+    // the big flood must add nothing to it, however busy the machine is.
     ASSERT_TRUE(display_.XDoTool({"keydown", "Shift_L"}));
+    display_.FloodKeys("backslash", 2000);
+    std::this_thread::sleep_for(500ms);
+    long before = ResidentKb();
     display_.FloodKeys("backslash", 20000);
     ASSERT_TRUE(display_.XDoTool({"keyup", "Shift_L"}));
     EXPECT_TRUE(game_->Running());
-    if (!Sanitized) EXPECT_LE(ResidentKb(), before + 1024) << "kB after the flood, from " << before;
+    if (!Sanitized) {
+        EXPECT_LE(ResidentKb(), before + 1024) << "kB after the flood, from " << before;
+    }
 
     ASSERT_TRUE(display_.XDoTool({"key", "Return"}));
     EXPECT_TRUE(WaitFor([&] { return !TitleShown(); }, 1s, 20ms))
