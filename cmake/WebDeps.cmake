@@ -23,30 +23,12 @@ add_library(PkgConfig::SDL2 INTERFACE IMPORTED)
 target_include_directories(PkgConfig::SDL2 INTERFACE ${VORN_WEB_SDL2_PREFIX}/include/SDL2)
 target_link_libraries(PkgConfig::SDL2 INTERFACE ${VORN_WEB_SDL2_PREFIX}/lib/libSDL2.a)
 
-# Only the emulator's core is needed, under the include path the native package gives it.
-set(vorn_opl_include ${CMAKE_BINARY_DIR}/web-opl-include)
-configure_file(${VORN_WEB_ADPLUG_SOURCE}/src/nukedopl.h ${vorn_opl_include}/adplug/nukedopl.h
-               COPYONLY)
-add_library(vorn_nukedopl STATIC ${VORN_WEB_ADPLUG_SOURCE}/src/nukedopl.c)
-target_include_directories(vorn_nukedopl PUBLIC ${vorn_opl_include})
-target_compile_options(vorn_nukedopl PRIVATE -w)  # the emulator's code, as Debian ships it
-add_library(PkgConfig::ADPLUG INTERFACE IMPORTED)
-target_link_libraries(PkgConfig::ADPLUG INTERFACE vorn_nukedopl)
-
-# zlib, for the PNG writer.
 set(VORN_WEB_ZLIB_SOURCE "" CACHE PATH "zlib's unpacked Debian source")
 if(NOT EXISTS ${VORN_WEB_ZLIB_SOURCE}/deflate.c)
   message(FATAL_ERROR "No zlib source under '${VORN_WEB_ZLIB_SOURCE}': run scripts/build-web.sh")
 endif()
-set(vorn_zlib_sources "")
-foreach(file IN ITEMS adler32 compress crc32 deflate inffast inflate inftrees trees uncompr zutil)
-  list(APPEND vorn_zlib_sources ${VORN_WEB_ZLIB_SOURCE}/${file}.c)
-endforeach()
-add_library(vorn_zlib STATIC ${vorn_zlib_sources})
-target_include_directories(vorn_zlib PUBLIC ${VORN_WEB_ZLIB_SOURCE})
-target_compile_options(vorn_zlib PRIVATE -w)
-add_library(ZLIB::ZLIB INTERFACE IMPORTED)
-target_link_libraries(ZLIB::ZLIB INTERFACE vorn_zlib)
+include(${CMAKE_CURRENT_LIST_DIR}/SourceLibraries.cmake)
+vorn_source_libraries(${VORN_WEB_ADPLUG_SOURCE} ${VORN_WEB_ZLIB_SOURCE})
 
 # Build-time inputs stay on the build machine, outside emscripten's sysroot.
 find_path(VORN_HERSHEY_DIR futural.jhf PATHS /usr/share/hershey-fonts NO_DEFAULT_PATH

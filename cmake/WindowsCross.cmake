@@ -16,27 +16,9 @@ add_library(PkgConfig::SDL2 INTERFACE IMPORTED)
 target_link_libraries(PkgConfig::SDL2 INTERFACE SDL2::SDL2-static)
 target_compile_definitions(PkgConfig::SDL2 INTERFACE SDL_MAIN_HANDLED)
 
-# The one file of libadplug the renderer uses, its emulator core, under the name the native
-# build includes it by.
 enable_language(C)
-set(adplug_include ${CMAKE_BINARY_DIR}/adplug-include)
-configure_file(${VORN_ADPLUG_SOURCE}/src/nukedopl.h ${adplug_include}/adplug/nukedopl.h COPYONLY)
-add_library(vorn_nukedopl STATIC ${VORN_ADPLUG_SOURCE}/src/nukedopl.c)
-target_include_directories(vorn_nukedopl PUBLIC ${adplug_include})
-target_compile_options(vorn_nukedopl PRIVATE -w)  # not our code: its warnings are its own
-add_library(PkgConfig::ADPLUG INTERFACE IMPORTED)
-target_link_libraries(PkgConfig::ADPLUG INTERFACE vorn_nukedopl)
-
-# zlib, for the PNG writer of the screenshots.
-set(zlib_sources "")
-foreach(file IN ITEMS adler32 compress crc32 deflate inffast inflate inftrees trees uncompr zutil)
-  list(APPEND zlib_sources ${VORN_ZLIB_SOURCE}/${file}.c)
-endforeach()
-add_library(vorn_zlib STATIC ${zlib_sources})
-target_include_directories(vorn_zlib PUBLIC ${VORN_ZLIB_SOURCE})
-target_compile_options(vorn_zlib PRIVATE -w)
-add_library(ZLIB::ZLIB INTERFACE IMPORTED)
-target_link_libraries(ZLIB::ZLIB INTERFACE vorn_zlib)
+include(${CMAKE_CURRENT_LIST_DIR}/SourceLibraries.cmake)
+vorn_source_libraries(${VORN_ADPLUG_SOURCE} ${VORN_ZLIB_SOURCE})
 
 # A Windows GUI program (no console window) with the helicopter icon as its first icon, which
 # SDL gives its window; linked static, so that it needs none of mingw's DLLs.
