@@ -8,7 +8,7 @@ set(VORN_WEB_ADPLUG_SOURCE "" CACHE PATH "adplug's unpacked Debian source")
 if(NOT EXISTS ${VORN_WEB_SDL2_PREFIX}/lib/libSDL2.a)
   message(FATAL_ERROR "No SDL2 for emscripten under '${VORN_WEB_SDL2_PREFIX}': run scripts/build-web.sh")
 endif()
-if(NOT EXISTS ${VORN_WEB_ADPLUG_SOURCE}/src/nukedopl.c)
+if(NOT EXISTS ${VORN_WEB_ADPLUG_SOURCE}/src/woodyopl.cpp)
   message(FATAL_ERROR "No adplug source under '${VORN_WEB_ADPLUG_SOURCE}': run scripts/build-web.sh")
 endif()
 

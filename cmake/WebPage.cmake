@@ -43,7 +43,7 @@ get_target_property(vorn_engine_sources vorn_sound SOURCES)
 list(FILTER vorn_engine_sources EXCLUDE REGEX "(OfflineRender|WavWriter)\\.cpp$")
 add_executable(vorn_sound_engine ${web}/SoundWorklet.cpp ${vorn_engine_sources})
 target_include_directories(vorn_sound_engine PRIVATE ${CMAKE_SOURCE_DIR}/game/platform)
-target_link_libraries(vorn_sound_engine PRIVATE vorn_nukedopl)
+target_link_libraries(vorn_sound_engine PRIVATE vorn_fmcore)
 target_compile_options(vorn_sound_engine PRIVATE -fno-exceptions)
 target_link_options(vorn_sound_engine PRIVATE -fno-exceptions -sSTANDALONE_WASM --no-entry
                     -sFILESYSTEM=0 -sINITIAL_MEMORY=2097152 -sTOTAL_STACK=65536)

@@ -92,8 +92,8 @@ join <(sort <<<"$before") <(sort <<<"$after") | awk -v hz="$hz" -v s="$start" -v
   { pct = ($5 - $3) / hz / (e - s) * 100; printf "  %-16s %6.2f %%\n", $2, pct }'
 
 if (( use_perf )); then
-  # Samples in the chip's code, whatever thread: the Nuked core (all of libadplug) and the FM
-  # voice; the port side; the rest of the mixer.
+  # Samples in the chip's code, whatever thread: the FM emulator (all of libadplug) and the
+  # FM voice; the port side; the rest of the mixer.
   perf report -i "$perf_data" --stdio -n --sort dso,sym 2>/dev/null | awk -v rate="$PERF_RATE" -v secs="$SECONDS_PLAYED" '
     /^ *[0-9.]+%/ {
       n = $2

@@ -118,7 +118,12 @@ TEST(FmTone, SoundsAt200HzFor125MsThenReleases) {
     std::size_t lastMoving = 0;
     for (std::size_t i = h.toneOn + 1; i < s.size(); ++i)
         if (std::fabs(s[i] - s[i - 1]) > 0.5 * held) lastMoving = i;
-    EXPECT_NEAR(double(lastMoving - h.toneOn) / SamplesPerMs, ToneLength / 1000.0, 1.0);
+    // Its steepest moments come twice a cycle, so the last of them lies within half a period
+    // before the key-off.
+    const double movedMs = double(lastMoving - h.toneOn) / SamplesPerMs;
+    const double halfPeriodMs = 1000.0 / ToneHz / 2;
+    EXPECT_GE(movedMs, ToneLength / 1000.0 - halfPeriodMs);
+    EXPECT_LE(movedMs, ToneLength / 1000.0 + 1.0);
 
     // Release rate 7 takes the level down by 96 dB in about half a second: well after the
     // key-off the sound is still dying away, and then it is gone.

@@ -2,9 +2,11 @@
 // The FM emulators Debian's libadplug carries, played on the game's own register traffic: a
 // session on the simulated player's PC (title, shots, a hit and its explosion, the prize game's
 // sweep, GAME OVER) recorded, then rendered by each emulator at the host's rate. For each: the
-// CPU time per second of sound (the chip rendered all the time, and as the game's FM voice
-// renders it, sleeping through silence), the level against the Nuked core's, and how far its
-// spectrum lies from the Nuked core's while the chip sounds: as a whole, and partial by partial.
+// CPU time per second of sound, the level against the Nuked core's, and how far its spectrum lies
+// from the Nuked core's while the chip sounds: as a whole, and partial by partial. The reference
+// is the Nuked core run at the chip's own rate and resampled as the game's voice resamples, so
+// that an emulator run likewise differs from it by its own sound alone; the Nuked core through
+// its own resampler shows what the way of resampling alone changes.
 //   vorn_fmcompare
 #include <adplug/emuopl.h>
 #include <adplug/kemuopl.h>
@@ -24,6 +26,7 @@
 #include "Globals.h"
 #include "Vorngame.h"
 #include "sim/Simulation.h"
+#include "sound/ChipResampler.h"
 #include "sound/OplVoice.h"
 
 extern "C" {
@@ -38,7 +41,6 @@ constexpr int FftSize = 4096;  // 85 ms: a tone's partials stand apart, its enve
 constexpr int Hop = FftSize / 2;
 constexpr double SoundingRms = 1e-3;  // a frame quieter than this (of full scale) is silence
 constexpr int Chunk = 256;
-constexpr int OplChipRate = 49716;  // the chip's own sample rate: its 14.318 MHz / 288
 
 // The session: the title, one hit that ends the wave (so the prize game follows), two more
 // shots, and GAME OVER's tones.
@@ -71,12 +73,14 @@ struct Emulator {
     std::function<void(float* out, int frames)> render;
 };
 
-Emulator Nuked() {
+// The Nuked core through its own resampler, which runs the chip a little fast (its rate ratio
+// is rounded to 1/1024).
+Emulator NukedOwnResampler() {
     auto chip = std::make_shared<opl3_chip>();
     OPL3_Reset(chip.get(), Rate);
     OPL3_WriteReg(chip.get(), 0x105, 0);
     auto stereo = std::make_shared<std::vector<Bit16s>>(2 * Chunk);
-    return {"Nuked OPL3",
+    return {"Nuked, its own resampler",
             [chip](int reg, int value) {
                 OPL3_WriteReg(chip.get(), static_cast<Bit16u>(reg), static_cast<Bit8u>(value));
             },
@@ -98,42 +102,54 @@ Emulator Wrapped(std::string name, std::shared_ptr<Copl> opl) {
             }};
 }
 
-// An emulator run at the chip's own rate and resampled linearly to the output's, as the Nuked
-// core resamples its own, so that both alias alike.
-Emulator AtChipRate(std::string name, std::shared_ptr<Copl> opl) {
-    opl->init();
-    struct Resampler {
-        double count = 0;  // output samples since the newer chip sample
-        short older = 0, newer = 0;
-        std::vector<short> chip;
-    };
-    auto r = std::make_shared<Resampler>();
-    constexpr double Step = static_cast<double>(Rate) / OplChipRate;  // per chip sample
-    return {std::move(name), [opl](int reg, int value) { opl->write(reg, value); },
-            [opl, r](float* out, int frames) {
+// An emulator run at the chip's own rate (mono samples from `generate`), resampled as the game's
+// voice resamples.
+Emulator AtChipRate(std::string name, std::function<void(int, int)> write,
+                    std::function<void(std::int16_t*, int)> generate) {
+    auto resampler = std::make_shared<ChipResampler>(OplChipRate, Rate);
+    auto chip = std::make_shared<std::vector<std::int16_t>>();
+    return {std::move(name), std::move(write), [resampler, chip, generate](float* out, int frames) {
                 // Exactly the chip samples this block takes, so that writes land in time.
-                int needed = 0;
-                double count = r->count;
-                for (int i = 0; i < frames; ++i, count += 1)
-                    for (; count >= Step; count -= Step) ++needed;
-                r->chip.resize(static_cast<std::size_t>(std::max(needed, 1)));
-                if (needed > 0) opl->update(r->chip.data(), needed);
-                std::size_t next = 0;
-                for (int i = 0; i < frames; ++i, r->count += 1) {
-                    for (; r->count >= Step; r->count -= Step) {
-                        r->older = r->newer;
-                        r->newer = r->chip[next++];
-                    }
-                    out[i] = static_cast<float>(
-                        (r->older * (Step - r->count) + r->newer * r->count) / Step / 32768.0);
-                }
+                chip->resize(static_cast<std::size_t>(resampler->ChipSamplesFor(frames)) + 1);
+                generate(chip->data(), static_cast<int>(chip->size()) - 1);
+                const std::int16_t* next = chip->data();
+                for (int i = 0; i < frames; ++i) out[i] = resampler->Next(next) / 32768.0f;
             }};
 }
 
-// The game's FM voice as the product renders it (Nuked, asleep in silence).
+Emulator AtChipRate(std::string name, std::shared_ptr<Copl> opl) {
+    opl->init();
+    return AtChipRate(
+        std::move(name), [opl](int reg, int value) { opl->write(reg, value); },
+        [opl](std::int16_t* out, int n) {
+            if (n > 0) opl->update(out, n);
+        });
+}
+
+// The reference: the Nuked core at the chip's rate, its two outputs' mean.
+Emulator NukedAtChipRate() {
+    auto chip = std::make_shared<opl3_chip>();
+    OPL3_Reset(chip.get(), OplChipRate);
+    OPL3_WriteReg(chip.get(), 0x105, 0);
+    return AtChipRate(
+        "Nuked OPL3 (the reference)",
+        [chip](int reg, int value) {
+            OPL3_WriteReg(chip.get(), static_cast<Bit16u>(reg), static_cast<Bit8u>(value));
+        },
+        [chip](std::int16_t* out, int n) {
+            for (int i = 0; i < n; ++i) {
+                Bit16s stereo[2];
+                OPL3_Generate(chip.get(), stereo);
+                out[i] = static_cast<std::int16_t>((stereo[0] + stereo[1]) / 2);
+            }
+        });
+}
+
+// The game's FM voice as the product renders it (DOSBox's emulator at the chip's rate, asleep
+// in silence).
 Emulator ProductVoice() {
     auto voice = std::make_shared<OplVoice>(Rate);
-    return {"Nuked, as the game's voice",
+    return {"the game's voice (DOSBox)",
             [voice](int reg, int value) {
                 SoundEvent e;
                 e.kind = SoundEvent::Kind::OplWrite;
@@ -293,15 +309,12 @@ int main() {
     // Made one at a time: the DOSBox emulator keeps its tables in globals, set for the rate of
     // the last one made.
     const std::vector<std::function<Emulator()>> makers = {
-        Nuked,
+        NukedAtChipRate,
+        NukedOwnResampler,
         ProductVoice,
         [] { return Wrapped("DOSBox (Woody)", std::make_shared<CWemuopl>(Rate, true, false)); },
         [] { return Wrapped("MAME fmopl", std::make_shared<CEmuopl>(Rate, true, false)); },
         [] { return Wrapped("Ken Silverman", std::make_shared<CKemuopl>(Rate, true, false)); },
-        [] {
-            return AtChipRate("DOSBox at the chip's rate",
-                              std::make_shared<CWemuopl>(OplChipRate, true, false));
-        },
         [] {
             return AtChipRate("MAME at the chip's rate",
                               std::make_shared<CEmuopl>(OplChipRate, true, false));

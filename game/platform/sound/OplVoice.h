@@ -1,13 +1,19 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The FM chip as the mixer hears it: the register writes that reached ports 0x388/0x389, played
-// through libadplug's Nuked OPL3 emulator in its OPL2-compatible mode. The emulator is not
-// thread-safe; the voice belongs to the renderer, and so to whichever thread renders.
+// through the DOSBox OPL emulator that libadplug carries, run at the chip's own rate and
+// resampled linearly to the mixer's. On the game's voice it matches the Nuked OPL3 core, run
+// and resampled alike, to a tenth of a dB in every partial, at a twentieth of its cost
+// (tools/fmcompare). The voice belongs to the renderer, and so to whichever thread renders.
 #pragma once
+#include <cstdint>
 #include <memory>
 
+#include "ChipResampler.h"
 #include "Voice.h"
 
-struct _opl3_chip;
+class OPLChipClass;
+
+inline constexpr int OplChipRate = 49716;  // the chip's own sample rate: its 14.318 MHz / 288
 
 // RMS of the game's tone (one channel at full level, its modulator 12 dB down) on the
 // emulator's own scale, where one channel leaves room for all nine. The speaker's gain divided
@@ -26,12 +32,16 @@ public:
     bool Silent() const override { return asleep_; }
 
 private:
-    static constexpr int ChunkFrames = 256;
+    static constexpr int ChunkChipSamples = 512;
 
-    std::unique_ptr<_opl3_chip> chip_;
-    short stereo_[2 * ChunkFrames];
-    // The emulator costs the same whether the chip sounds or not, so after a stretch of
-    // silence it sleeps, standing still, until the next register write.
+    void RenderChunk(float* out, int frames);
+
+    std::unique_ptr<OPLChipClass> chip_;
+    ChipResampler resampler_;
+    const int chunkFrames_;  // output samples whose chip samples fit in chipSamples_
+    std::int16_t chipSamples_[ChunkChipSamples];
+    // Once the chip has been silent for a while the voice sleeps, standing still, until the
+    // next register write.
     int quietToSleep_;
     int quietRun_ = 0;
     bool asleep_ = true;  // a chip fresh from its reset is silent
