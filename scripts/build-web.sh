@@ -3,7 +3,7 @@
 # Builds the game as a web page into $BUILD/web (default build/web): index.html, the program's
 # JavaScript and wasm, the sound engine and its audio worklet, the favicon.
 #
-# SDL2 and adplug (for its Nuked OPL3 core) come from Debian's source packages, fetched into
+# SDL2 and adplug (for its DOSBox OPL emulator) come from Debian's source packages, fetched into
 # $BUILD/sources; SDL2 is configured and built for emscripten once into $BUILD/web-deps and
 # reused afterwards (its configure runs the compiler for every check and takes minutes).
 set -euo pipefail
