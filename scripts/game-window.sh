@@ -10,9 +10,11 @@ need_x_tools() {
 }
 
 # Starts Xvfb on a display number it picks free itself (written to fd 3) and exports DISPLAY; the
-# server's process id is left in $xvfb. $1: a scratch folder.
+# server's process id is left in $xvfb. $1: a scratch folder. A desktop's X server runs on when a
+# program closes; Xvfb on its own would reset itself whenever its last client left, and the next
+# program to start would wait for that reset (tens of milliseconds of a start-up measured).
 start_display() {
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$1/display" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$1/display" >/dev/null 2>&1 &
   xvfb=$!
   for _ in $(seq 100); do [[ -s "$1/display" ]] && break; sleep 0.05; done
   export DISPLAY=:$(head -1 "$1/display")
