@@ -30,7 +30,18 @@ bool IsHeadless(const char* driver) {
            std::strcmp(driver, "evdev") == 0;
 }
 
+// SDL's X11 keyboard opens Xlib's input method, which reads the locale's whole compose table
+// (thousands of sequences, a good part of SDL's start). The PC takes scan codes, never text: an
+// empty table, unless the user named one. Set before SDL starts; besides Xlib, no thread of the
+// game reads the environment, and the game starts no other program.
+void WithoutComposeTable() {
+#if defined(SDL_VIDEO_DRIVER_X11) && !defined(_WIN32)
+    setenv("XCOMPOSEFILE", "/dev/null", 0);
+#endif
+}
+
 bool StartVideo(std::string& reason) {
+    WithoutComposeTable();
     // A driver the user asked for by name is taken as it is.
     if (std::getenv("SDL_VIDEODRIVER")) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
