@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The audio device in silence: after a stretch of it the device's thread parks, and whatever
-// comes next (a tone, a pause of the game, the end) still gets through at once.
+// comes next (a tone, a pause of the game, the end) still gets through at once. And what the
+// machine sends before the device is open (it opens once the start-up has time to spare).
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -75,6 +76,39 @@ TEST_F(ParkedAudio, APauseOfTheGameDoesNotWaitForTheParkedThread) {
 TEST_F(ParkedAudio, ClosingDoesNotWaitForTheParkedThread) {
     auto closed = std::async(std::launch::async, [this] { out_.reset(); });
     ASSERT_EQ(closed.wait_for(Patience), std::future_status::ready) << "closing hangs";
+}
+
+// The game's start-up sets the FM card up before the device opens: all of it reaches the device,
+// and a tone sent just before the opening still comes at the usual latency.
+TEST(AudioBeforeTheDevice, WhatWasSentBeforeItOpenedReachesItOnTime) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    host::RealClock clock;
+    host::TimeMap map;
+    map.Anchor(0, clock.Now());
+    std::optional<host::AudioOut> out(std::in_place, clock, map);
+    out->ExpectOpen();
+    constexpr int Writes = 250;  // about what the game's sound start-up writes
+    for (int i = 0; i < Writes; ++i) {
+        SoundEvent e;
+        e.time = map.MachineOf(clock.Now());
+        e.kind = SoundEvent::Kind::OplWrite;
+        e.reg = static_cast<std::uint8_t>(0x20 + i % 0xD6);
+        out->Emit(e);
+    }
+    SoundEvent tone;
+    tone.time = map.MachineOf(clock.Now());
+    tone.kind = SoundEvent::Kind::SpeakerTone;
+    tone.divisor = static_cast<std::uint16_t>(PitFrequency / 440);
+    out->Emit(tone);
+    std::string reason;
+    ASSERT_TRUE(out->Open(reason)) << reason;
+    std::this_thread::sleep_for(200ms);
+    host::AudioReport r = out->Report();
+    EXPECT_EQ(r.events, Writes + 1u) << "events sent before the opening were lost";
+    EXPECT_EQ(r.dropped, 0u);
+    EXPECT_LE(r.maxLatencyMs, LatencyLimitMs);
+    out.reset();
+    SDL_Quit();
 }
 
 }  // namespace

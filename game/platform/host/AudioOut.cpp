@@ -47,6 +47,7 @@ AudioOut::~AudioOut() {
 
 bool AudioOut::Open(std::string& reason) {
     QuietStderr quiet;
+    expected_ = false;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         reason = SDL_GetError();
         return false;
@@ -78,7 +79,7 @@ bool AudioOut::Open(std::string& reason) {
 }
 
 void AudioOut::Emit(const SoundEvent& e) {
-    if (!device_) return;
+    if (!device_ && !expected_) return;
     SoundEvent due = e;
     due.time = map_.RealOf(e.time) - pausedTotal_.load(std::memory_order_relaxed);
     if (!queue_.Push(due)) ++dropped_;

@@ -48,7 +48,11 @@ public:
     AudioOut(const AudioOut&) = delete;
     AudioOut& operator=(const AudioOut&) = delete;
 
-    // Opens the default device; false with SDL's reason when there is none.
+    // Events from now on wait in the queue for the device Open is about to open; its first block
+    // plays them in order, each at its time or, where that has gone by, at once.
+    void ExpectOpen() { expected_ = true; }
+    // Opens the default device; false with SDL's reason when there is none (then the events are
+    // dropped from now on).
     bool Open(std::string& reason);
     // The share of full loudness the samples are played at, 0 to 1.
     void SetVolume(float volume) { volume_ = volume; }
@@ -72,6 +76,7 @@ private:
     const RealClock& clock_;
     const TimeMap& map_;
     SDL_AudioDeviceID device_ = 0;
+    bool expected_ = false;  // the program's thread: events are kept before the device is open
     SDL_AudioSpec spec_{};
     Micros latency_ = 0;
     EventQueue queue_{AudioQueueEvents};

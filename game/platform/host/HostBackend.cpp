@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "Machine.h"
@@ -75,12 +76,14 @@ bool HostBackend::DetectVga() {
 void HostBackend::WaitUntil(Machine& m, Micros deadline) {
     if (endCheck_ && endCheck_(m)) throw ProgramHalt{endCode_};
     map_.Follow(m.Now(), clock_.Now());
+    SpareWork(map_.RealOf(deadline));
     if (Serve(m, map_.RealOf(deadline), deadline)) return;
     m.AdvanceTo(deadline);
 }
 
 void HostBackend::Drawn(Machine& m) {
     if (endCheck_ && endCheck_(m)) throw ProgramHalt{endCode_};
+    SpareWork(map_.RealOf(m.Now()));
     Micros now = clock_.Now();
     Micros due = map_.RealOf(m.Now());
     if (due > now + refresh_) {
@@ -137,6 +140,10 @@ bool HostBackend::Serve(Machine& m, Micros until, Micros latest) {
             clock_.SleepUntil(wake);
         }
     }
+}
+
+void HostBackend::SpareWork(Micros due) {
+    if (spareWork_ && due >= clock_.Now() + SpareWorkRoom) std::exchange(spareWork_, nullptr)();
 }
 
 bool HostBackend::ShowFits(Micros now, Micros until) {

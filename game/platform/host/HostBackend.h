@@ -35,6 +35,8 @@ inline constexpr Micros StopCheck = IdleWake;
 #else
 inline constexpr Micros StopCheck = 20 * MicrosPerMilli;
 #endif
+// The machine this far ahead of real time leaves room for the start-up's spare work.
+inline constexpr Micros SpareWorkRoom = 5 * MicrosPerMilli;
 inline constexpr int ShowCostMemoryFrames = 16;  // frames over which a costly one is forgotten
 // Room left for the window system being slow to take a frame (a busy machine) before a deadline.
 inline constexpr Micros ShowMargin = 4 * MicrosPerMilli;
@@ -56,6 +58,9 @@ public:
         pause_ = std::move(pause);
         resume_ = std::move(resume);
     }
+    // Runs `work` once, as soon as the machine's time is SpareWorkRoom ahead of real time (the
+    // program waits, or its drawing has run ahead): what the start-up need not wait for.
+    void AtFirstSpareTime(std::function<void()> work) { spareWork_ = std::move(work); }
     // There is no display, and that has been said: the graphics find no VGA, quietly.
     void WithoutDisplay() { noDisplay_ = true; }
     // The PC's keyboard plays a recording; typed keys never reach it.
@@ -86,6 +91,8 @@ private:
     Micros InputTime(Machine& m, Micros latest);
     // Whether a frame can be shown now without making the wait until `until` late.
     bool ShowFits(Micros now, Micros until);
+    // Runs the spare work if real time is far enough behind `due`.
+    void SpareWork(Micros due);
     // The PC stands still until Pause comes again; the window and the host's keys still work.
     void Paused(Machine& m);
     void TakeScreenshot(const Framebuffer& fb);
@@ -118,6 +125,7 @@ private:
     bool keysDropped_ = false;  // key events were dropped since the queue was last empty
     std::function<void()> pause_;
     std::function<void(Micros)> resume_;
+    std::function<void()> spareWork_;
     bool replaying_ = false;
     bool endedByHost_ = false;
     std::function<bool(Machine&)> endCheck_;

@@ -57,10 +57,14 @@ int HostPc::Run(ProgramEntry program) {
         output_.Write(OutputWriter::Err, "Vorngame: no display: " + reason + "\n");
         backend_.WithoutDisplay();
     } else if (settings_.sound != SoundCard::None) {  // a silent PC has no device to open
-        if (audio_.Open(reason))
-            audio_.SetVolume(static_cast<float>(settings_.volume) / MaxVolume);
-        else
-            output_.Write(OutputWriter::Err, "Vorngame: no sound: " + reason + "\n");
+#if defined(__EMSCRIPTEN__)
+        OpenSound();
+#else
+        // Off the way to the title: the device opens once the machine runs ahead of real time;
+        // what the machine sent before (the FM card's detection) waits for it in the queue.
+        audio_.ExpectOpen();
+        backend_.AtFirstSpareTime([this] { OpenSound(); });
+#endif
     }
     MachineOptions options;
     options.startTimeOfDay = LocalTimeOfDay();
@@ -110,6 +114,14 @@ int HostPc::Run(ProgramEntry program) {
     web::TellPageProgramEnded(code);
 #endif
     return code;
+}
+
+void HostPc::OpenSound() {
+    std::string reason;
+    if (audio_.Open(reason))
+        audio_.SetVolume(static_cast<float>(settings_.volume) / MaxVolume);
+    else
+        output_.Write(OutputWriter::Err, "Vorngame: no sound: " + reason + "\n");
 }
 
 void HostPc::CompareWithRecording(const RecordedEnd& seen) const {

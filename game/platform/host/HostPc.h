@@ -59,6 +59,8 @@ public:
     Micros RealTimeOf(Micros t) const { return map_.RealOf(t); }
 
 private:
+    // Opens the audio device, or says in one line why there is none.
+    void OpenSound();
     // The recording's end and the replay's differ: one line saying so.
     void CompareWithRecording(const RecordedEnd& seen) const;
 
