@@ -73,9 +73,12 @@ TEST_F(ParkedAudio, APauseOfTheGameDoesNotWaitForTheParkedThread) {
     EXPECT_EQ(out_->Report().events, 1u) << "no sound after the pause";
 }
 
-TEST_F(ParkedAudio, ClosingDoesNotWaitForTheParkedThread) {
+TEST_F(ParkedAudio, ClosingDoesNotWaitForTheParkedThreadAndEndsItsCalls) {
     auto closed = std::async(std::launch::async, [this] { out_.reset(); });
     ASSERT_EQ(closed.wait_for(Patience), std::future_status::ready) << "closing hangs";
+    // The device's thread runs on until SDL_Quit: a call back into what was freed is the
+    // sanitizer build's to see.
+    std::this_thread::sleep_for(100ms);
 }
 
 // The game's start-up sets the FM card up before the device opens: all of it reaches the device,

@@ -36,13 +36,14 @@ private:
 
 AudioOut::AudioOut(const RealClock& clock, const TimeMap& map) : clock_(clock), map_(map) {}
 
+// Closing the device would wait for its thread to drain it, up to three of its periods. Nothing
+// more is to be heard, so it only stops calling back (the pause waits for a callback under way, a
+// parked one let go first); SDL_Quit or the process's end closes it.
 AudioOut::~AudioOut() {
-    if (device_) {
-        stayAwake_ = true;
-        Wake();
-        SDL_CloseAudioDevice(device_);
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    }
+    if (!device_) return;
+    stayAwake_ = true;
+    Wake();
+    SDL_PauseAudioDevice(device_, 1);
 }
 
 bool AudioOut::Open(std::string& reason) {

@@ -3,7 +3,8 @@
 // with the real time it is due and puts it in a lock-free queue; the device's thread renders
 // blocks from it. Without a device the sound is dropped and the game plays on, silent. After a
 // stretch of silence the device's thread parks in its callback, costing nothing, until the next
-// event arrives; whatever locks the device wakes it first.
+// event arrives; whatever locks the device wakes it first. The device is closed by SDL_Quit or by
+// the process's end, never by waiting for it to drain.
 #pragma once
 #include <SDL_audio.h>
 

@@ -46,7 +46,11 @@ HostPc::HostPc(HostSettings settings)
 
 HostPc::~HostPc() = default;
 
-SdlLifetime::~SdlLifetime() { SDL_Quit(); }
+// An audio device still open is left to the process's end, which closes it at once (SDL_Quit would
+// wait for it to drain); the other parts were ended by their users.
+SdlLifetime::~SdlLifetime() {
+    if (!SDL_WasInit(SDL_INIT_AUDIO)) SDL_Quit();
+}
 
 int HostPc::Run(ProgramEntry program) {
     KeepTextWithoutConsole();

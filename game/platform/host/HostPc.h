@@ -21,7 +21,7 @@
 
 namespace host {
 
-// SDL ends after everything that used it.
+// SDL ends after everything that used it (its audio with the process).
 struct SdlLifetime {
     SdlLifetime() = default;
     ~SdlLifetime();
