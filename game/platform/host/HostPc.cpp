@@ -67,7 +67,13 @@ int HostPc::Run(ProgramEntry program) {
         // Off the way to the title: the device opens once the machine runs ahead of real time;
         // what the machine sent before (the FM card's detection) waits for it in the queue.
         audio_.ExpectOpen();
-        backend_.AtFirstSpareTime([this] { OpenSound(); });
+        backend_.AtFirstSpareTime([this] {
+            // A device can take tens of milliseconds to open. A stop meanwhile ends the process
+            // at once, as during the start-up, unless there is a recording to write.
+            if (recordTo_.empty()) signals_.Attend(false);
+            OpenSound();
+            signals_.Attend();
+        });
 #endif
     }
     MachineOptions options;

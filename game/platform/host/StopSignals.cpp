@@ -19,7 +19,7 @@ namespace host {
 
 #if defined(_WIN32)
 StopSignals::StopSignals() {}
-void StopSignals::Attend() {}
+void StopSignals::Attend(bool) {}
 bool StopSignals::Requested() const { return false; }
 int StopSignals::Descriptor() const { return -1; }
 #else
@@ -78,7 +78,7 @@ StopSignals::StopSignals() {
     wakeWrite = fds[1];
 }
 
-void StopSignals::Attend() { attended = true; }
+void StopSignals::Attend(bool attend) { attended = attend; }
 
 bool StopSignals::Requested() const { return requested; }
 

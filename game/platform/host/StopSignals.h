@@ -17,8 +17,9 @@ public:
     StopSignals(const StopSignals&) = delete;
     StopSignals& operator=(const StopSignals&) = delete;
 
-    // The program thread looks at requests from now on (see Requested).
-    void Attend();
+    // The program thread looks at requests from now on (see Requested); or, with false, not for
+    // a while: through a long call with nothing to undo, a request ends the process at once.
+    void Attend(bool attend = true);
     // Whether a stop was asked for.
     bool Requested() const;
     // Readable once a stop was asked for: a wait includes it.
