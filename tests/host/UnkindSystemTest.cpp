@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "Framebuffer.h"
+#include "Recording.h"
 #include "XSession.h"
 #include "host/Letterbox.h"
 #include "host/Window.h"
@@ -218,6 +219,22 @@ TEST_F(UnkindSystem, SigtermAtFiftyRandomMomentsOfTheFirstTwoSecondsEndsWith0) {
                 << "): -1 is death by the signal, nothing is no end in time";
         }
     }
+}
+
+TEST_F(UnkindSystem, SigtermAtTheFirstMomentStillLeavesTheRecording) {
+    std::string path = TempFile("first-moment.vrec");
+    std::filesystem::remove(path);
+    // Held back for the program, the signal is there as it first can take one.
+    Child game({VORNGAME_BINARY, "--record", path},
+               {"DISPLAY=" + display_.Name(), "SDL_AUDIODRIVER=dummy", LeakOptions()}, "/dev/null",
+               err_, true);
+    kill(game.Pid(), SIGTERM);
+    EXPECT_EQ(game.Wait(Patience), 0) << Err();
+    std::string error;
+    auto recorded = LoadRecording(path, error);
+    std::filesystem::remove(path);
+    ASSERT_TRUE(recorded) << "no recording: " << error;
+    EXPECT_EQ(recorded->end.how, EndKind::Host);
 }
 
 // Floods of key events.

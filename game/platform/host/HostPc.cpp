@@ -53,6 +53,7 @@ SdlLifetime::~SdlLifetime() {
 }
 
 int HostPc::Run(ProgramEntry program) {
+    signals_.Start(!recordTo_.empty());
     KeepTextWithoutConsole();
     AskForShortSlices();  // the program's thread: its waits must end on time
     std::string reason;

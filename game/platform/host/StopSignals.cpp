@@ -19,6 +19,7 @@ namespace host {
 
 #if defined(_WIN32)
 StopSignals::StopSignals() {}
+void StopSignals::Start(bool) {}
 void StopSignals::Attend(bool) {}
 bool StopSignals::Requested() const { return false; }
 int StopSignals::Descriptor() const { return -1; }
@@ -30,6 +31,7 @@ constexpr int StopExitCode = 0;  // as the close button
 
 std::atomic<bool> attended{false}, requested{false};
 int wakeRead = -1, wakeWrite = -1;
+bool taking = false;  // the taker runs
 
 sigset_t StopSet() {
     sigset_t set;
@@ -64,18 +66,26 @@ StopSignals::StopSignals() {
     if (wakeRead >= 0) return;  // one taker for the process
     int fds[2];
     if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return;  // then they keep their usual effect
-    sigset_t set = StopSet(), before;
-    pthread_sigmask(SIG_BLOCK, &set, &before);
-    try {
-        std::thread(TakeStops).detach();
-    } catch (const std::system_error&) {
-        pthread_sigmask(SIG_SETMASK, &before, nullptr);
-        close(fds[0]);
-        close(fds[1]);
-        return;
-    }
+    sigset_t set = StopSet();
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
     wakeRead = fds[0];
     wakeWrite = fds[1];
+}
+
+void StopSignals::Start(bool attend) {
+    if (wakeRead < 0 || taking) return;
+    attended = attend;
+    try {
+        std::thread(TakeStops).detach();
+        taking = true;
+    } catch (const std::system_error&) {
+        // No taker: they keep their usual effect on this thread, the one SDL's threads come from.
+        sigset_t set = StopSet();
+        pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+        close(wakeRead);
+        close(wakeWrite);
+        wakeRead = wakeWrite = -1;
+    }
 }
 
 void StopSignals::Attend(bool attend) { attended = attend; }
