@@ -28,7 +28,7 @@ Machine::Machine(Backend& backend, SoundSink& sound, ConsoleOut& console, Machin
       cost_(options.periodDrawing),
       graphServices_(std::make_unique<GraphServices>(*this)),
       graph_(std::make_unique<graph::GraphLibrary>(screen_, *graphServices_)),
-      rtl_(*this, console, options.heapBytes) {
+      rtl_(*this, ports_, console, options.heapBytes) {
     if (options.fmCard) fmCard_.emplace(scheduler_, ports_, sound_);
     keyboard_.OnByte([this](std::uint8_t b) { KeyByte(b); });
 }

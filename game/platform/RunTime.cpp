@@ -27,8 +27,8 @@ std::string Place(const void* address) {
 
 }  // namespace
 
-RunTime::RunTime(Machine& machine, ConsoleOut& console, std::uint32_t heapBytes)
-    : machine_(machine), console_(console), heapFree_(heapBytes) {}
+RunTime::RunTime(Machine& machine, PortBus& ports, ConsoleOut& console, std::uint32_t heapBytes)
+    : machine_(machine), ports_(ports), console_(console), heapFree_(heapBytes) {}
 
 Boolean RunTime::KeyPressed() const { return pendingScan_.has_value() || machine_.Bios().HasKey(); }
 
@@ -116,6 +116,3 @@ void RunTime::Fail(const std::string& line, int code) {
     console_.Write(line + LineEnd);
     throw ProgramHalt{code};
 }
-
-Byte RunTime::PortIn(Word port) { return machine_.Ports().In(port); }
-void RunTime::PortOut(Word port, Byte value) { machine_.Ports().Out(port, value); }

@@ -11,13 +11,14 @@
 #include <vector>
 
 #include "Console.h"
+#include "PortBus.h"
 #include "Types.h"
 
 class Machine;
 
 class RunTime {
 public:
-    RunTime(Machine& machine, ConsoleOut& console, std::uint32_t heapBytes);
+    RunTime(Machine& machine, PortBus& ports, ConsoleOut& console, std::uint32_t heapBytes);
     RunTime(const RunTime&) = delete;
     RunTime& operator=(const RunTime&) = delete;
 
@@ -37,8 +38,9 @@ public:
     [[noreturn]] void RunError(Word code, const void* caller);
     // Writes the line on the console and ends the program with `code`.
     [[noreturn]] void Fail(const std::string& line, int code);
-    Byte PortIn(Word port);
-    void PortOut(Word port, Byte value);
+    // A program polls its ports in tight loops: the way to the device is kept short.
+    Byte PortIn(Word port) { return ports_.In(port); }
+    void PortOut(Word port, Byte value) { ports_.Out(port, value); }
 
     // The random generator's seed, as a program may read and set it.
     std::uint32_t RandSeed() const { return randSeed_; }
@@ -50,6 +52,7 @@ private:
     void IoCheck(const void* caller);
 
     Machine& machine_;
+    PortBus& ports_;
     ConsoleOut& console_;
     std::uint32_t randSeed_ = 0;
     std::uint32_t reseeds_ = 0;

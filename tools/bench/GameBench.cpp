@@ -2,8 +2,9 @@
 // How much faster than real time the simulated player's PC (FM card present, its register traffic
 // worked, no sound rendered) plays a whole game: the title, a wave of 30 shots with the space bar
 // held (some of them hit), GAME OVER, and the title again. The rate is virtual time over the CPU
-// time of the game's own thread.
+// time of the game's own thread. The bench keeps itself on one core (see main).
 #include <benchmark/benchmark.h>
+#include <sched.h>
 
 #include "Globals.h"
 #include "Vorngame.h"
@@ -64,6 +65,25 @@ void CompleteGame(benchmark::State& state) {
 
 BENCHMARK(CompleteGame)->Arg(1)->Arg(0)->ArgName("period_drawing")->Unit(benchmark::kMillisecond);
 
+// The program's thread and the bench's take turns and never run at once: on one core each
+// hand-over finds the caches warm, and the figure does not hang on where the system's scheduler
+// puts either thread from one game to the next.
+void KeepToOneCore() {
+    int core = sched_getcpu();
+    if (core < 0) return;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(core, &one);
+    sched_setaffinity(0, sizeof one, &one);
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    KeepToOneCore();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
