@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -30,6 +32,8 @@ constexpr std::uint32_t Black = StandardPalette[0], Cyan = StandardPalette[3],
                         LightCyan = StandardPalette[11], LightRed = StandardPalette[12],
                         Yellow = StandardPalette[14];
 constexpr auto Patience = 15s;  // generous: sanitizer builds are slow to start
+constexpr auto FirstHop =
+    3500ms;  // from the play screen: the helicopter has hopped, with its tones
 
 // In a sanitizer build, the system's D-Bus library keeps a block to the end (lsan.supp). The file
 // is the tree's own, so that tests running side by side never read it half written.
@@ -594,6 +598,36 @@ INSTANTIATE_TEST_SUITE_P(Ways, EndedByTheHost, ::testing::ValuesIn(HostEndings),
 }  // namespace
 
 namespace {
+
+// The volume option scales what is heard, in percent of the sound's full level; 0 is silence.
+TEST_F(RealWindow, TheVolumeOptionScalesTheSound) {
+    auto peakAt = [&](const std::string& volume) {
+        SCOPED_TRACE("--volume " + volume);
+        std::string path = (std::filesystem::temp_directory_path() /
+                            ("vorngame-sound-" + volume + "-" + std::to_string(getpid()) + ".f32"))
+                               .string();
+        Launch({"--volume", volume}, {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + path});
+        EXPECT_TRUE(Shows([&](const Photo& p) { return AnyIn(p, LightRed, 80, 415, 300, 425); }));
+        display_.XDoTool({"key", "space"});
+        EXPECT_TRUE(Shows([&](const Photo& p) { return Playing(p); }));
+        std::this_thread::sleep_for(FirstHop);  // the helicopter's first hop and its tones
+        display_.AskToClose(*window_);
+        EXPECT_EQ(game_->Wait(Patience), 0);
+        std::ifstream in(path, std::ios::binary);
+        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+        std::filesystem::remove(path);
+        std::vector<float> samples(bytes.size() / sizeof(float));
+        std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+        EXPECT_GT(samples.size(), 48000u) << "less than a second reached the device";
+        float peak = 0;
+        for (float v : samples) peak = std::max(peak, std::fabs(v));
+        return peak;
+    };
+    const float full = peakAt("100");
+    ASSERT_GT(full, 0.05f) << "no tone was heard";
+    EXPECT_NEAR(peakAt("50") / full, 0.5f, 0.02f);
+    EXPECT_EQ(peakAt("0"), 0.0f);
+}
 
 // The PC the game runs on, as its recording says it was: with the FM card or without.
 TEST_F(RealWindow, TheSoundOptionChoosesThePcsCard) {
