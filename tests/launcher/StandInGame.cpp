@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Stands in for Vorngame.exe under wine: writes "started", holding the path it
-// was started from, in its current folder, stays 3 s, then writes "done".
+// was started from, in its current folder, stays 10 s, then writes "done". Long enough that a
+// launcher that returns at once is seen to: wine may take seconds to end a process on a busy
+// machine.
 #include <windows.h>
 
 #include <cstdio>
@@ -16,7 +18,7 @@ int main() {
     char self[MAX_PATH] = "";
     GetModuleFileNameA(nullptr, self, MAX_PATH);
     Mark("started", self);
-    Sleep(3000);
+    Sleep(10000);
     Mark("done", "done");
     return 0;
 }
