@@ -255,6 +255,30 @@ TEST_F(WineGame, ClosingTheWindowEndsWithCode0) {
     EXPECT_EQ(game_->Wait(Patience), 0);
 }
 
+// F12 puts the picture in the shell's Pictures folder, not in the game's own.
+TEST_F(WineGame, AScreenshotGoesToThePicturesFolder) {
+    ASSERT_NO_FATAL_FAILURE(StartGame());
+    ASSERT_TRUE(Shows([](const View& v) { return v.Title(); }));
+    const std::string said = "Vorngame: screenshot saved to ";
+    ASSERT_TRUE(display_->XDoTool({"key", "F12"}));
+    EXPECT_TRUE(xtest::WaitFor([&] { return Slurp(Out()).find('\n') != std::string::npos; },
+                               Patience, 100ms));
+    display_->AskToClose(*window_);
+    EXPECT_EQ(game_->Wait(Patience), 0);
+    std::string out = Slurp(Out());
+    ASSERT_EQ(out.rfind(said, 0), 0u) << out << Slurp(Err());
+    std::string shown = out.substr(said.size(), out.find_first_of("\r\n") - said.size());
+    EXPECT_NE(shown.find("\\Pictures\\vorngame-"), std::string::npos) << shown;
+    // C:\ is the prefix's drive_c.
+    ASSERT_EQ(shown.rfind("C:\\", 0), 0u) << shown;
+    std::string inPrefix = shown.substr(3);
+    std::replace(inPrefix.begin(), inPrefix.end(), '\\', '/');
+    fs::path file = prefix_->path() / "drive_c" / inPrefix;
+    std::string png = Slurp(file);
+    EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8)) << file;
+    EXPECT_FALSE(fs::exists(folder_->path() / fs::path(inPrefix).filename()));
+}
+
 TEST_F(WineGame, TheLauncherStartsTheGameAndEndsAtOnce) {
     testprocess::Result launcher = Wine({"wine", "Vornakel32.exe"}, folder_->path(), 120s);
     ASSERT_TRUE(launcher.started);

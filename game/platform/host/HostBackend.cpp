@@ -296,12 +296,12 @@ void HostBackend::Paused(Machine& m) {
 
 void HostBackend::TakeScreenshot(const Framebuffer& fb) {
     std::string error;
-    std::string folder = PicturesFolder();
+    std::filesystem::path folder = PicturesFolder();
     if (auto path = SaveScreenshot(fb, folder, error))
-        output_.Write(OutputWriter::Out, "Vorngame: screenshot saved to " + *path + "\n");
+        output_.Write(OutputWriter::Out, "Vorngame: screenshot saved to " + Utf8(*path) + "\n");
     else
         output_.Write(OutputWriter::Err,
-                      "Vorngame: no screenshot in " + folder + ": " + error + "\n");
+                      "Vorngame: no screenshot in " + Utf8(folder) + ": " + error + "\n");
 }
 
 void HostBackend::AwaitEvents(Micros most) {

@@ -29,7 +29,7 @@ void Chunk(std::ofstream& f, const char type[4], const std::vector<std::uint8_t>
 
 }  // namespace
 
-bool WritePng(const std::string& path, int width, int height,
+bool WritePng(const std::filesystem::path& path, int width, int height,
               const std::vector<std::uint8_t>& indices, const std::vector<std::uint32_t>& palette,
               bool quick, int transparent) {
     std::vector<std::uint8_t> header;

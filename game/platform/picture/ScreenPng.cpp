@@ -6,7 +6,7 @@
 
 #include "picture/PngWriter.h"
 
-bool WriteScreenPng(const Framebuffer& fb, const std::string& path, bool quick) {
+bool WriteScreenPng(const Framebuffer& fb, const std::filesystem::path& path, bool quick) {
     std::vector<std::uint8_t> shown(Framebuffer::Width * Framebuffer::Height);
     for (int y = 0; y < Framebuffer::Height; ++y)
         for (int x = 0; x < Framebuffer::Width; ++x)
