@@ -23,6 +23,15 @@ constexpr auto LongSilence = 1500ms;  // the sound's settling and the park's hal
 constexpr auto Patience = 2s;         // a call that takes longer hangs the game
 constexpr double LatencyLimitMs = 30;
 
+// A 440 Hz speaker tone, stamped now on the machine's time line.
+SoundEvent ToneNow(const host::RealClock& clock, const host::TimeMap& map) {
+    SoundEvent e;
+    e.time = map.MachineOf(clock.Now());
+    e.kind = SoundEvent::Kind::SpeakerTone;
+    e.divisor = static_cast<std::uint16_t>(PitFrequency / 440);
+    return e;
+}
+
 class ParkedAudio : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -39,14 +48,7 @@ protected:
         SDL_Quit();
     }
 
-    // The next tone, stamped now on the machine's time line.
-    void Tone() {
-        SoundEvent e;
-        e.time = map_.MachineOf(clock_.Now());
-        e.kind = SoundEvent::Kind::SpeakerTone;
-        e.divisor = static_cast<std::uint16_t>(PitFrequency / 440);
-        out_->Emit(e);
-    }
+    void Tone() { out_->Emit(ToneNow(clock_, map_)); }
 
     host::RealClock clock_;
     host::TimeMap map_;
@@ -98,11 +100,7 @@ TEST(AudioBeforeTheDevice, WhatWasSentBeforeItOpenedReachesItOnTime) {
         e.reg = static_cast<std::uint8_t>(0x20 + i % 0xD6);
         out->Emit(e);
     }
-    SoundEvent tone;
-    tone.time = map.MachineOf(clock.Now());
-    tone.kind = SoundEvent::Kind::SpeakerTone;
-    tone.divisor = static_cast<std::uint16_t>(PitFrequency / 440);
-    out->Emit(tone);
+    out->Emit(ToneNow(clock, map));
     std::string reason;
     ASSERT_TRUE(out->Open(reason)) << reason;
     std::this_thread::sleep_for(200ms);
