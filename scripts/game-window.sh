@@ -32,3 +32,19 @@ point_at_game_window() {
   eval "$(xdotool getwindowgeometry --shell "$window")"
   xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
 }
+
+# Ordinary play, in the background: a key out of the title, then the cannon moved about, a shot
+# now and then, the helicopter hopping meanwhile. $1: seconds to keep playing. The player's
+# process id is left in $player.
+start_ordinary_play() {
+  xdotool key space
+  sleep 1
+  ( end=$((SECONDS + $1))
+    while (( SECONDS < end )); do
+      xdotool keydown Right; sleep 2; xdotool keyup Right
+      xdotool keydown space; sleep 1.5; xdotool keyup space; sleep 3
+      xdotool keydown Left; sleep 2; xdotool keyup Left
+      sleep 2
+    done ) &
+  player=$!
+}

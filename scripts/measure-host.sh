@@ -64,17 +64,7 @@ sleep 2
 echo "== CPU while the title waits for a key ($CPU_RUNS times ${IDLE_SECONDS} s)"
 cpu_share "$game" "$IDLE_SECONDS"
 
-# Ordinary play: the cannon moved about, a shot now and then, the helicopter hopping.
-xdotool key space
-sleep 1
-( end=$((SECONDS + CPU_RUNS * PLAY_SECONDS + 2))
-  while (( SECONDS < end )); do
-    xdotool keydown Right; sleep 2; xdotool keyup Right
-    xdotool keydown space; sleep 1.5; xdotool keyup space; sleep 3
-    xdotool keydown Left; sleep 2; xdotool keyup Left
-    sleep 2
-  done ) &
-player=$!
+start_ordinary_play $((CPU_RUNS * PLAY_SECONDS + 2))
 pids+=($player)
 echo "== CPU during ordinary play ($CPU_RUNS times ${PLAY_SECONDS} s)"
 cpu_share "$game" "$PLAY_SECONDS"

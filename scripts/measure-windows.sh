@@ -72,17 +72,8 @@ measure() {
   return 0
 }
 
-play() {  # ordinary play, as in measure-host.sh: the cannon moved about, a shot now and then
-  xdotool key space
-  sleep 1
-  ( end=$((SECONDS + PLAY_SECONDS + 2))
-    while (( SECONDS < end )); do
-      xdotool keydown Right; sleep 2; xdotool keyup Right
-      xdotool keydown space; sleep 1.5; xdotool keyup space; sleep 3
-      xdotool keydown Left; sleep 2; xdotool keyup Left
-      sleep 2
-    done ) &
-  player=$!
+play() {  # ordinary play, as in measure-host.sh
+  start_ordinary_play $((PLAY_SECONDS + 2))
   pids+=($player)
 }
 

@@ -109,10 +109,7 @@ protected:
             WaitFor([&] { return (window_ = display_.FindWindow(host::WindowTitle)).has_value(); },
                     Patience))
             << "no window titled \"" << host::WindowTitle << "\": " << Slurp(err_);
-        Geometry g = display_.Where(*window_);
-        // Keys from xdotool and XTest go to the window under the pointer.
-        display_.XDoTool(
-            {"mousemove", std::to_string(g.x + g.w / 2), std::to_string(g.y + g.h / 2)});
+        display_.PointAt(*window_);
     }
     // The shown colour of picture pixel (x, y).
     std::uint32_t Shown(const Photo& p, int x, int y) {

@@ -228,6 +228,11 @@ Photo Display::Photograph() {
     return photo;
 }
 
+void Display::PointAt(unsigned long window) {
+    Geometry g = Where(window);
+    XDoTool({"mousemove", std::to_string(g.x + g.w / 2), std::to_string(g.y + g.h / 2)});
+}
+
 bool Display::XDoTool(const std::vector<std::string>& args) {
     std::vector<std::string> argv{"xdotool"};
     argv.insert(argv.end(), args.begin(), args.end());

@@ -68,6 +68,9 @@ public:
     Photo Photograph();
     // Runs xdotool on this display, e.g. {"key", "space"}; true when it succeeded.
     bool XDoTool(const std::vector<std::string>& args);
+    // The pointer to the middle of the window: keys from xdotool and XTest go to the window
+    // under the pointer.
+    void PointAt(unsigned long window);
     // The window's icon as it gives it to the window manager (_NET_WM_ICON): width, height,
     // then 0xAARRGGBB pixels row by row; empty when it has none.
     std::vector<std::uint32_t> Icon(unsigned long window);

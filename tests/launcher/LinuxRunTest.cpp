@@ -39,10 +39,12 @@ void PrintTo(const Display& display, std::ostream* os) { *os << display.name; }
 
 class LinuxRun : public testing::TestWithParam<Display> {
 protected:
+    // The launcher (the build's, or a copy of it elsewhere) started from `folder`.
     testprocess::Result RunLauncher(const fs::path& folder,
-                                    std::vector<std::pair<std::string, std::string>> set = {}) {
+                                    std::vector<std::pair<std::string, std::string>> set = {},
+                                    const fs::path& launcher = VORNAKEL32_LINUX) {
         testprocess::Options options;
-        options.argv = {VORNAKEL32_LINUX};
+        options.argv = {launcher.string()};
         options.directory = folder;
         options.unset = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
         if (GetParam().dummyVideo) set.emplace_back("SDL_VIDEODRIVER", "dummy");
@@ -96,13 +98,7 @@ TEST_P(LinuxRun, FindsTheGameBesideItselfBeforeTheCurrentFolder) {
     testprocess::WriteFile(folder.path() / "Vorngame", "#!/bin/sh\necho wrong > wrong\n");
     fs::permissions(folder.path() / "Vorngame", fs::perms::owner_all);
 
-    testprocess::Options options;
-    options.argv = {(programs.path() / "Vornakel32").string()};
-    options.directory = folder.path();
-    options.unset = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
-    if (GetParam().dummyVideo) options.set = {{"SDL_VIDEODRIVER", "dummy"}};
-    options.timeout = 20s;
-    testprocess::Result run = testprocess::Run(options);
+    testprocess::Result run = RunLauncher(folder.path(), {}, programs.path() / "Vornakel32");
     ASSERT_TRUE(run.started);
     EXPECT_EQ(run.exitCode, 0);
     // The stand-in writes into its current folder, which is the launcher's.
@@ -119,13 +115,7 @@ TEST_P(LinuxRun, AFolderNamedLikeTheGameIsNeverTaken) {
     fs::create_directory(programs.path() / "Vorngame");
     InstallStandIn(folder.path());
 
-    testprocess::Options options;
-    options.argv = {(programs.path() / "Vornakel32").string()};
-    options.directory = folder.path();
-    options.unset = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
-    if (GetParam().dummyVideo) options.set = {{"SDL_VIDEODRIVER", "dummy"}};
-    options.timeout = 20s;
-    testprocess::Result run = testprocess::Run(options);
+    testprocess::Result run = RunLauncher(folder.path(), {}, programs.path() / "Vornakel32");
     ASSERT_TRUE(run.started);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.err, "");

@@ -143,11 +143,7 @@ protected:
         bool found = xtest::WaitFor(
             [&] { return (window_ = display_->FindWindow(host::WindowTitle)).has_value(); },
             FirstWindow, 100ms);
-        if (found) {
-            xtest::Geometry g = display_->Where(*window_);
-            display_->XDoTool(
-                {"mousemove", std::to_string(g.x + g.w / 2), std::to_string(g.y + g.h / 2)});
-        }
+        if (found) display_->PointAt(*window_);
         return found;
     }
 

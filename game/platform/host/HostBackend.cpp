@@ -83,9 +83,9 @@ void HostBackend::WaitUntil(Machine& m, Micros deadline) {
 
 void HostBackend::Drawn(Machine& m) {
     if (endCheck_ && endCheck_(m)) throw ProgramHalt{endCode_};
-    SpareWork(map_.RealOf(m.Now()));
-    Micros now = clock_.Now();
     Micros due = map_.RealOf(m.Now());
+    SpareWork(due);
+    Micros now = clock_.Now();
     if (due > now + refresh_) {
         // Far enough ahead to be seen: let real time catch up, showing the drawing meanwhile.
         Serve(m, due, m.Now());

@@ -9,12 +9,12 @@ class ChipResampler {
 public:
     ChipResampler(int chipRate, int outputRate) : chipRate_(chipRate), outputRate_(outputRate) {}
 
-    // How many chip samples the next `frames` output samples pass.
+    // How many chip samples the next `frames` output samples pass: output sample i lies
+    // phase_ + i * chipRate_ past the older chip sample, each outputRate_ of it one chip sample.
     int ChipSamplesFor(int frames) const {
-        int needed = 0;
-        for (int i = 0, phase = phase_; i < frames; ++i, phase += chipRate_)
-            for (; phase >= outputRate_; phase -= outputRate_) ++needed;
-        return needed;
+        if (frames <= 0) return 0;
+        return static_cast<int>((phase_ + static_cast<std::int64_t>(frames - 1) * chipRate_) /
+                                outputRate_);
     }
     // The most output samples whose chip samples fit in `chipSamples`.
     int FramesWithin(int chipSamples) const {
