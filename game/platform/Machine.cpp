@@ -42,6 +42,9 @@ void Machine::KeyByte(std::uint8_t byte) {
 
 void Machine::When(Micros at, std::function<void()> change) {
     scheduler_.At(std::max(at, Now()), std::move(change));
+    // Due already: it happens now, with what it sets off at once (a key's first byte at the
+    // port), before the program goes on, as a replay of it will have it.
+    if (at <= Now() && !scheduler_.Running()) scheduler_.AdvanceTo(Now());
 }
 
 void Machine::PressKey(PcKey key, Micros at) {
@@ -61,7 +64,8 @@ void Machine::ArriveKeyByte(std::uint8_t byte, Micros at, std::function<void()> 
 }
 
 void Machine::HaltAt(Micros at, int code, std::function<bool()> ready) {
-    When(at, [code, ready = std::move(ready)] {
+    // Only ever at a time ahead: the end is the program's to meet, never the caller's.
+    scheduler_.At(std::max(at, Now()), [code, ready = std::move(ready)] {
         if (!ready || ready()) throw ProgramHalt{code};
     });
 }

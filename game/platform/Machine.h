@@ -61,8 +61,8 @@ public:
     void WatchKeyBytes(KeyByteWatcher watcher) { keyWatcher_ = std::move(watcher); }
 
     // The one way in for keys and time, whatever drives the machine. Each key change is stamped
-    // with the machine time it happens at (a stamp in the past means the present), and happens
-    // when time reaches it.
+    // with the machine time it happens at, and happens when time reaches it; a stamp at or
+    // before the present happens at once.
     void PressKey(PcKey key, Micros at);
     void ReleaseKey(PcKey key, Micros at);
     void ReleaseAllKeys(Micros at);

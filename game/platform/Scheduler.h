@@ -32,8 +32,11 @@ public:
         return events_.empty() ? Forever : events_.begin()->first.first;
     }
 
+    // Whether events are being run (an event set now for the present runs in this advance).
+    bool Running() const { return running_; }
     // Moves the clock to t, running every event due on the way at its own time.
     void AdvanceTo(Micros t) {
+        running_ = true;
         while (!events_.empty() && events_.begin()->first.first <= t) {
             auto first = events_.begin();
             if (first->first.first > now_) now_ = first->first.first;
@@ -41,6 +44,7 @@ public:
             events_.erase(first);
             fn();
         }
+        running_ = false;
         if (t > now_) now_ = t;
     }
 
@@ -50,5 +54,6 @@ private:
 
     Micros now_ = 0;
     std::uint64_t seq_ = 0;
+    bool running_ = false;
     std::map<Order, std::function<void()>> events_;
 };

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "System.h"
 #include "support/TestProgram.h"
 
 using namespace testing_support;
@@ -38,11 +39,34 @@ TEST(Machine, KeyChangesHappenAtTheirStampsAndNeverBeforeThePresent) {
     pc.ReleaseKey(keys::Esc, Ms(20));  // stamped ahead: at its time
     pc.PressKey(keys::A, Ms(30));
     pc.ReleaseAllKeys(Ms(40));
-    EXPECT_TRUE(seen.empty());  // nothing happens before time passes
+    // The one due already happened at once; the others wait for their times.
+    EXPECT_EQ(seen, (std::vector<std::pair<Micros, std::uint8_t>>{{Ms(10), 0x01}}));
     pc.AdvanceTo(Ms(50));
     const std::vector<std::pair<Micros, std::uint8_t>> expected = {
         {Ms(10), 0x01}, {Ms(20), 0x81}, {Ms(30), 0x1E}, {Ms(40), 0x9E}};
     EXPECT_EQ(seen, expected);
+}
+
+// A recording keeps each byte at the time it reached port 0x60, and its replay delivers it then,
+// before the program goes on at that time. So must the PC: a key pressed at the present (the
+// host stamps what it cannot place later so) is at the port before the program reads it there.
+TEST(Machine, AKeyPressedAtThePresentIsAtThePortForTheProgramsNextRead) {
+    Simulation sim(NoDrawingCost());
+    Micros waitEnds = 0, readAt = 0;
+    std::uint8_t read = 0;
+    StartProgram(sim, [&] {
+        waitEnds = Machine::Current().Now() + Ms(10);
+        Delay(10);
+        readAt = Machine::Current().Now();
+        read = PortIn(0x60);
+        Halt(0);
+    });
+    sim.RunUntil([&] { return waitEnds > 0; }, Ms(1000));
+    sim.RunUntil(waitEnds);  // the program stands at the end of its wait
+    sim.Press(keys::Esc, sim.Now());
+    sim.RunUntil(waitEnds + Ms(100));
+    EXPECT_EQ(readAt, waitEnds);
+    EXPECT_EQ(read, keys::Esc.make);
 }
 
 TEST(PortBus, AClaimHoldsItsPortUntilItGoesAndASecondClaimIsRefused) {
