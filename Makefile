@@ -60,7 +60,7 @@ web-zip: web
 	@echo "$(BUILD)/vorngame-web.zip"
 
 web-serve: web
-	node -e "require('./web/test/harness.cjs').serve('$(BUILD)/web', 8080).then(s => console.log('the game is at ' + s.url))"
+	node -e "require('./tests/web/harness.cjs').serve('$(BUILD)/web', 8080).then(s => console.log('the game is at ' + s.url))"
 
 # $(BUILD)/windows: Vorngame.exe beside Vornakel32.exe, as a Windows player unpacks it (built and
 # tested under wine by build and test-release; the sanitizer build leaves it out), and its zip.

@@ -2,12 +2,13 @@
 # The game as a web page. VORN_WEB_OUT receives index.html, the program's JavaScript and wasm,
 # the audio worklet with its sound engine, and the favicon: all a static web server needs.
 set(VORN_WEB_OUT ${CMAKE_BINARY_DIR}/page CACHE PATH "Where the page is written")
-set(web ${CMAKE_SOURCE_DIR}/web)
+set(web ${CMAKE_SOURCE_DIR}/frontends/web)
+vorn_layer_root(web_root frontends/web)
 
 # The browser part of the host: waits that yield to the page, sound handed to the worklet.
 target_sources(vorn_host PRIVATE ${web}/BrowserWait.cpp ${web}/BrowserAudio.cpp
                                ${web}/ProgramEnd.cpp)
-target_include_directories(vorn_host PUBLIC ${web})
+target_include_directories(vorn_host PUBLIC ${web_root})
 
 # Build-time generators run under node, on the real file system.
 set(vorn_node_tool -sNODERAWFS=1 -sWASM_ASYNC_COMPILATION=0 -sALLOW_MEMORY_GROWTH=1
@@ -39,10 +40,15 @@ target_link_options(Vorngame PRIVATE @${CMAKE_BINARY_DIR}/web-library-funcs.rsp
 
 # The sound engine for the audio thread: the host's mixer and voices in a module of their own,
 # without exceptions or a JavaScript run time (the worklet instantiates it itself).
-get_target_property(vorn_engine_sources vorn_sound SOURCES)
+get_target_property(vorn_engine_sources vorn_render SOURCES)
+list(FILTER vorn_engine_sources INCLUDE REGEX "^sound/")
 list(FILTER vorn_engine_sources EXCLUDE REGEX "(OfflineRender|WavWriter)\\.cpp$")
+list(TRANSFORM vorn_engine_sources PREPEND ${CMAKE_SOURCE_DIR}/render/)
 add_executable(vorn_sound_engine ${web}/SoundWorklet.cpp ${vorn_engine_sources})
-target_include_directories(vorn_sound_engine PRIVATE ${CMAKE_SOURCE_DIR}/game/platform)
+target_include_directories(vorn_sound_engine PRIVATE
+  $<TARGET_PROPERTY:vorn_pc,INTERFACE_INCLUDE_DIRECTORIES>
+  $<TARGET_PROPERTY:vorn_render,INTERFACE_INCLUDE_DIRECTORIES> ${web_root}
+  ${CMAKE_SOURCE_DIR}/pc/include)
 target_link_libraries(vorn_sound_engine PRIVATE vorn_fmcore)
 target_compile_options(vorn_sound_engine PRIVATE -fno-exceptions)
 target_link_options(vorn_sound_engine PRIVATE -fno-exceptions -sSTANDALONE_WASM --no-entry
@@ -51,8 +57,8 @@ set_target_properties(vorn_sound_engine PROPERTIES OUTPUT_NAME sound SUFFIX .was
                       RUNTIME_OUTPUT_DIRECTORY ${VORN_WEB_OUT})
 
 # The favicon: the launcher's helicopter icon, drawn by its generator.
-add_executable(vorn_web_icon ${CMAKE_SOURCE_DIR}/tools/icon/MakeIcon.cpp)
-target_include_directories(vorn_web_icon PRIVATE ${CMAKE_SOURCE_DIR}/launcher)
+add_executable(vorn_web_icon ${CMAKE_SOURCE_DIR}/assets/icon/MakeIcon.cpp)
+target_link_libraries(vorn_web_icon PRIVATE vorn_assets)
 target_link_options(vorn_web_icon PRIVATE ${vorn_node_tool})
 add_custom_command(OUTPUT ${VORN_WEB_OUT}/favicon.ico
                    COMMAND vorn_web_icon ${VORN_WEB_OUT}/favicon.ico

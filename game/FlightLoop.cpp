@@ -2,11 +2,11 @@
 // The main loop: one helicopter hop per pass, with five player turns spread between its actions.
 #include <cmath>
 
-#include "GameIO.h"
-#include "Globals.h"
-#include "Graph.h"
-#include "System.h"
-#include "Vorngame.h"
+#include "game/units/GameIO.h"
+#include "game/Globals.h"
+#include "dos/Graph.h"
+#include "dos/System.h"
+#include "game/Vorngame.h"
 
 namespace {
 constexpr Real StepLength = 50.0;

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "Globals.h"
+#include "game/Globals.h"
 
-#include "GameIO.h"
-#include "OplSound.h"
+#include "game/units/GameIO.h"
+#include "game/units/OplSound.h"
 
 Integer GraphDriver;
 Integer GraphMode;

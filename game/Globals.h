@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The main program's globals. They live for the whole run and start at zero.
 #pragma once
-#include "Types.h"
+#include "dos/Types.h"
 
 extern Integer GraphDriver;
 extern Integer GraphMode;

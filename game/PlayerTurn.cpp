@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // One poll of the player: cannon, laser shot, hit and explosion.
-#include "GameIO.h"
-#include "Globals.h"
-#include "Graph.h"
-#include "System.h"
-#include "Vorngame.h"
+#include "game/units/GameIO.h"
+#include "game/Globals.h"
+#include "dos/Graph.h"
+#include "dos/System.h"
+#include "game/Vorngame.h"
 
 namespace {
 

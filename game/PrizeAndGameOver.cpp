@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The two ends of a wave: the prize game and GAME OVER.
-#include "GameIO.h"
-#include "Globals.h"
-#include "Graph.h"
-#include "Vorngame.h"
+#include "game/units/GameIO.h"
+#include "game/Globals.h"
+#include "dos/Graph.h"
+#include "game/Vorngame.h"
 
 namespace {
 

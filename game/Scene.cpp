@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The sprites, drawn once with the library's primitives and captured, and the status bar.
-#include "Globals.h"
-#include "Graph.h"
-#include "System.h"
-#include "Vorngame.h"
+#include "game/Globals.h"
+#include "dos/Graph.h"
+#include "dos/System.h"
+#include "game/Vorngame.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Start-up, title screen and the graphics failure report.
-#include "Globals.h"
-#include "Graph.h"
-#include "OplSound.h"
-#include "System.h"
-#include "Vorngame.h"
+#include "game/Globals.h"
+#include "dos/Graph.h"
+#include "game/units/OplSound.h"
+#include "dos/System.h"
+#include "game/Vorngame.h"
 
 namespace {
 

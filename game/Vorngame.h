@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The routines of the main program.
 #pragma once
-#include "Types.h"
+#include "dos/Types.h"
 
 // The program block: start-up, title, scene, then the flight loop it never leaves.
 void VorngameProgram();

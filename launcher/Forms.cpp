@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "Forms.h"
+#include "launcher/Forms.h"
 
 #include <algorithm>
 #include <stdexcept>

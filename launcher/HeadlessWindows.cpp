@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "HeadlessWindows.h"
+#include "launcher/HeadlessWindows.h"
 
 #include <unistd.h>
 

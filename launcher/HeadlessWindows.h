@@ -3,7 +3,7 @@
 // the quit request and a loop that meets it.
 #pragma once
 
-#include "Forms.h"
+#include "launcher/Forms.h"
 
 class HeadlessWindows : public Forms::WindowLayer {
 public:

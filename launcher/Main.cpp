@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Entry point: the platform's own layers under the program block. No
 // command line is read.
-#include "Vornakel32.h"
+#include "launcher/Vornakel32.h"
 
 #ifdef _WIN32
 
-#include "Win32Shell.h"
-#include "Win32Windows.h"
+#include "launcher/Win32Shell.h"
+#include "launcher/Win32Windows.h"
 
 #include <windows.h>
 
@@ -18,12 +18,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
 
 #else
 
-#include "PosixShell.h"
+#include "launcher/PosixShell.h"
 #ifdef VORNAKEL32_WITH_SDL2
-#include "SdlWindows.h"
+#include "launcher/SdlWindows.h"
 using SystemWindows = SdlWindows;
 #else
-#include "HeadlessWindows.h"
+#include "launcher/HeadlessWindows.h"
 using SystemWindows = HeadlessWindows;
 #endif
 

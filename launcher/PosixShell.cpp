@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "PosixShell.h"
+#include "launcher/PosixShell.h"
 
 #include <spawn.h>
 #include <sys/types.h>

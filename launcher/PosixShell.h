@@ -2,7 +2,7 @@
 // The shell layer elsewhere: starts the file as a program of its own.
 #pragma once
 
-#include "Shell.h"
+#include "launcher/Shell.h"
 
 class PosixShell : public Shell::Layer {
 public:

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "SdlWindows.h"
+#include "launcher/SdlWindows.h"
 
 #include <SDL.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "HeliIcon.h"
+#include "assets/HeliIcon.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // window at all where there is no display.
 #pragma once
 
-#include "Forms.h"
+#include "launcher/Forms.h"
 
 struct SDL_Window;
 

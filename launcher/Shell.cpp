@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "Shell.h"
+#include "launcher/Shell.h"
 
 namespace Shell {
 

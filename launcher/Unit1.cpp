@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "Unit1.h"
+#include "launcher/Unit1.h"
 
-#include "Shell.h"
+#include "launcher/Shell.h"
 
 TForm1* Form1 = nullptr;
 

@@ -2,7 +2,7 @@
 // Unit1: the launcher's one form.
 #pragma once
 
-#include "Forms.h"
+#include "launcher/Forms.h"
 
 // The game sits beside the launcher under this name; it is all the two
 // programs share.

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "Vornakel32.h"
+#include "launcher/Vornakel32.h"
 
-#include "Unit1.h"
+#include "launcher/Unit1.h"
 
 int Vornakel32(Forms::WindowLayer& windows, Shell::Layer& shell) {
     Shell::Use useShell(shell);

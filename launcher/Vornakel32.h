@@ -2,8 +2,8 @@
 // The launcher's program block, over the layers it is given.
 #pragma once
 
-#include "Forms.h"
-#include "Shell.h"
+#include "launcher/Forms.h"
+#include "launcher/Shell.h"
 
 // Starts the game through the shell, shows the form for a moment and returns
 // the exit code, 0 whatever became of the game.

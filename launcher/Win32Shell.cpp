@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "Win32Shell.h"
+#include "launcher/Win32Shell.h"
 
 #include <windows.h>
 #include <shellapi.h>

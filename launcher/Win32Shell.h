@@ -2,7 +2,7 @@
 // The shell layer on Windows: ShellExecuteA, given the file by its full path in the folder.
 #pragma once
 
-#include "Shell.h"
+#include "launcher/Shell.h"
 
 class Win32Shell : public Shell::Layer {
 public:

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "Win32Windows.h"
+#include "launcher/Win32Windows.h"
 
 // After Forms.h: <windows.h> defines some of its names as macros.
 #include <windows.h>

@@ -2,7 +2,7 @@
 // The form library's window layer on Windows: one real Win32 window.
 #pragma once
 
-#include "Forms.h"
+#include "launcher/Forms.h"
 
 class Win32Windows : public Forms::WindowLayer {
 public:

@@ -8,6 +8,6 @@ cd "$(dirname "$0")/.."
 build=${BUILD:-build}
 BUILD=$build scripts/test-web.sh >/dev/null
 for path in worklet script; do
-  NODE_PATH=$build/web-test/node_modules node web/test/measure.cjs "$build/web" "${1:-10}" $path
+  NODE_PATH=$build/web-test/node_modules node tests/web/measure.cjs "$build/web" "${1:-10}" $path
   echo
 done

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-2.0-or-later
 # The web page's tests in a real browser: builds the page ($BUILD/web), installs the test's npm
-# packages (pinned by web/test/package-lock.json) into $BUILD/web-test, and drives Debian's
-# headless chromium through the DevTools protocol (web/test/browser-test.cjs).
+# packages (pinned by tests/web/package-lock.json) into $BUILD/web-test, and drives Debian's
+# headless chromium through the DevTools protocol (tests/web/browser-test.cjs).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD:-build}
@@ -13,9 +13,9 @@ if ! command -v chromium >/dev/null && ! command -v chromium-browser >/dev/null;
   exit 0
 fi
 modules=$build/web-test
-if [[ ! -d $modules/node_modules ]] || ! cmp -s web/test/package-lock.json "$modules/package-lock.json"; then
+if [[ ! -d $modules/node_modules ]] || ! cmp -s tests/web/package-lock.json "$modules/package-lock.json"; then
   mkdir -p "$modules"
-  cp web/test/package.json web/test/package-lock.json "$modules/"
+  cp tests/web/package.json tests/web/package-lock.json "$modules/"
   (cd "$modules" && npm ci --no-audit --no-fund --loglevel=error)
 fi
-NODE_PATH=$modules/node_modules node web/test/browser-test.cjs "$build/web"
+NODE_PATH=$modules/node_modules node tests/web/browser-test.cjs "$build/web"

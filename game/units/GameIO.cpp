@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "GameIO.h"
+#include "game/units/GameIO.h"
 
-#include "OplSound.h"
-#include "System.h"
+#include "game/units/OplSound.h"
+#include "dos/System.h"
 
 void Pause(Word Count) {
     // The product is kept to 16 bits, as the run time's word arithmetic did.

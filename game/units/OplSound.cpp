@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "OplSound.h"
+#include "game/units/OplSound.h"
 
-#include "System.h"
+#include "dos/System.h"
 
 Boolean OplPresent;
 Boolean OplEnabled;

@@ -2,7 +2,7 @@
 // The sound unit: routes every tone to an OPL2 FM chip when one answered at start-up, else to
 // the PC speaker; and the chip's driver, one voice on channel 8.
 #pragma once
-#include "Types.h"
+#include "dos/Types.h"
 
 struct OplPortPair {
     Word AddressPort;

@@ -2,8 +2,8 @@
 // Pause, Esc and the routing of tones.
 #include <gtest/gtest.h>
 
-#include "GameIO.h"
-#include "OplSound.h"
+#include "game/units/GameIO.h"
+#include "game/units/OplSound.h"
 #include "support/GameSession.h"
 
 using namespace testing_support;

@@ -7,10 +7,10 @@
 #include <cmath>
 #include <vector>
 
-#include "GameIO.h"
-#include "OplSound.h"
-#include "System.h"
-#include "sound/OfflineRender.h"
+#include "game/units/GameIO.h"
+#include "game/units/OplSound.h"
+#include "dos/System.h"
+#include "render/sound/OfflineRender.h"
 #include "support/TestProgram.h"
 
 using namespace testing_support;

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "GameIO.h"
-#include "OplSound.h"
+#include "game/units/GameIO.h"
+#include "game/units/OplSound.h"
 #include "support/GameSession.h"
 
 using namespace testing_support;

@@ -6,8 +6,8 @@
 
 #include <functional>
 
-#include "Replay.h"
-#include "sim/ReplaySession.h"
+#include "record/Replay.h"
+#include "frontends/sim/ReplaySession.h"
 #include "support/GameSession.h"
 
 using namespace testing_support;

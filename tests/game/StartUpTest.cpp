@@ -2,6 +2,7 @@
 // Start-up, registrations, the title screen and its key wait.
 #include <gtest/gtest.h>
 
+#include "pc/graph/LinkedResource.h"
 #include "support/GameSession.h"
 #include "support/Picture.h"
 #include "support/SilentKeys.h"

@@ -12,8 +12,8 @@
 #include <optional>
 #include <thread>
 
-#include "Speaker.h"
-#include "host/AudioOut.h"
+#include "pc/Speaker.h"
+#include "frontends/sdl/AudioOut.h"
 
 namespace {
 

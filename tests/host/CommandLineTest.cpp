@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "host/CommandLine.h"
+#include "frontends/sdl/CommandLine.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <random>
 
-#include "host/DeviceClock.h"
+#include "frontends/sdl/DeviceClock.h"
 
 using host::DeviceClock;
 

@@ -8,12 +8,12 @@
 #include <functional>
 #include <vector>
 
-#include "GameIO.h"
-#include "OplSound.h"
-#include "sim/Simulation.h"
-#include "sound/OfflineRender.h"
+#include "game/units/GameIO.h"
+#include "game/units/OplSound.h"
+#include "frontends/sim/Simulation.h"
+#include "render/sound/OfflineRender.h"
 #include "support/TestProgram.h"
-#include "System.h"
+#include "dos/System.h"
 
 using namespace testing_support;
 

@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "host/Gamepads.h"
-#include "sim/Simulation.h"
+#include "frontends/sdl/Gamepads.h"
+#include "frontends/sim/Simulation.h"
 
 namespace {
 

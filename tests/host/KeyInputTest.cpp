@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "host/KeyInput.h"
-#include "sim/Simulation.h"
+#include "frontends/sdl/KeyInput.h"
+#include "frontends/sim/Simulation.h"
 
 using host::KeyOutcome;
 

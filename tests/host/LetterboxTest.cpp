@@ -2,7 +2,7 @@
 // Where the picture goes in a window of any size.
 #include <gtest/gtest.h>
 
-#include "host/Letterbox.h"
+#include "frontends/sdl/Letterbox.h"
 
 using host::Letterbox;
 using host::PictureRect;

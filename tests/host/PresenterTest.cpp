@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "host/Presenter.h"
+#include "frontends/sdl/Presenter.h"
 
 using host::PictureRect;
 using host::PixelTarget;

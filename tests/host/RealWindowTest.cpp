@@ -14,15 +14,15 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include "Framebuffer.h"
-#include "Globals.h"
-#include "Recording.h"
-#include "Vorngame.h"
-#include "HeliIcon.h"
-#include "XSession.h"
-#include "host/Letterbox.h"
-#include "host/Window.h"
-#include "sim/ReplaySession.h"
+#include "pc/Framebuffer.h"
+#include "game/Globals.h"
+#include "record/Recording.h"
+#include "game/Vorngame.h"
+#include "assets/HeliIcon.h"
+#include "host/XSession.h"
+#include "frontends/sdl/Letterbox.h"
+#include "frontends/sdl/Window.h"
+#include "frontends/sim/ReplaySession.h"
 
 using namespace xtest;
 

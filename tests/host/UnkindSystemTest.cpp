@@ -19,12 +19,12 @@
 #include <random>
 #include <thread>
 
-#include "Framebuffer.h"
-#include "Recording.h"
-#include "XSession.h"
-#include "host/Letterbox.h"
-#include "host/Window.h"
-#include "host/X11Watch.h"
+#include "pc/Framebuffer.h"
+#include "record/Recording.h"
+#include "host/XSession.h"
+#include "frontends/sdl/Letterbox.h"
+#include "frontends/sdl/Window.h"
+#include "frontends/sdl/X11Watch.h"
 
 using namespace xtest;
 using Clock = std::chrono::steady_clock;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "XSession.h"
+#include "host/XSession.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "Unit1.h"
-#include "Vornakel32.h"
+#include "launcher/Unit1.h"
+#include "launcher/Vornakel32.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "HeliIcon.h"
-#include "TestProcess.h"
+#include "assets/HeliIcon.h"
+#include "launcher/TestProcess.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include "TestProcess.h"
+#include "launcher/TestProcess.h"
 
 // The launcher ended with 0 and said nothing, before the game it started had finished.
 inline void ExpectReturnedBeforeTheGameEnded(const testprocess::Result& run, bool doneAtReturn) {

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <string>
 
-#include "LauncherChecks.h"
-#include "TestProcess.h"
+#include "launcher/LauncherChecks.h"
+#include "launcher/TestProcess.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "TestProcess.h"
+#include "launcher/TestProcess.h"
 
 #include <fcntl.h>
 #include <signal.h>

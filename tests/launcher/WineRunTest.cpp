@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "LauncherChecks.h"
-#include "TestProcess.h"
+#include "launcher/LauncherChecks.h"
+#include "launcher/TestProcess.h"
 
 namespace {
 

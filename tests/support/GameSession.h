@@ -5,11 +5,11 @@
 
 #include <functional>
 
-#include "Globals.h"
-#include "Graph.h"
-#include "Vorngame.h"
-#include "sim/Simulation.h"
-#include "System.h"
+#include "game/Globals.h"
+#include "dos/Graph.h"
+#include "game/Vorngame.h"
+#include "frontends/sim/Simulation.h"
+#include "dos/System.h"
 #include "support/TestProgram.h"
 
 namespace testing_support {

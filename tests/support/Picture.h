@@ -9,8 +9,8 @@
 #include <sstream>
 #include <vector>
 
-#include "Graph.h"
-#include "sim/Simulation.h"
+#include "dos/Graph.h"
+#include "frontends/sim/Simulation.h"
 #include "support/TestProgram.h"
 
 namespace testing_support {

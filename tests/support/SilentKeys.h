@@ -4,7 +4,7 @@
 #pragma once
 #include <ostream>
 
-#include "PcKeys.h"
+#include "pc/PcKeys.h"
 
 namespace testing_support {
 

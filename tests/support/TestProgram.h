@@ -3,7 +3,7 @@
 #pragma once
 #include <functional>
 
-#include "sim/Simulation.h"
+#include "frontends/sim/Simulation.h"
 
 namespace testing_support {
 

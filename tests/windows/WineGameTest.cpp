@@ -19,10 +19,10 @@
 #include <thread>
 #include <vector>
 
-#include "Framebuffer.h"
-#include "TestProcess.h"
-#include "host/Letterbox.h"
-#include "host/Window.h"
+#include "pc/Framebuffer.h"
+#include "launcher/TestProcess.h"
+#include "frontends/sdl/Letterbox.h"
+#include "frontends/sdl/Window.h"
 #include "host/XSession.h"
 
 namespace {

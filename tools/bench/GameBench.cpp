@@ -6,9 +6,9 @@
 #include <benchmark/benchmark.h>
 #include <sched.h>
 
-#include "Globals.h"
-#include "Vorngame.h"
-#include "sim/Simulation.h"
+#include "game/Globals.h"
+#include "game/Vorngame.h"
+#include "frontends/sim/Simulation.h"
 
 namespace {
 

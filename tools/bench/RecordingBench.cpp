@@ -8,10 +8,10 @@
 #include <chrono>
 #include <random>
 
-#include "Recording.h"
-#include "Replay.h"
-#include "Vorngame.h"
-#include "sim/ReplaySession.h"
+#include "record/Recording.h"
+#include "record/Replay.h"
+#include "game/Vorngame.h"
+#include "frontends/sim/ReplaySession.h"
 
 namespace {
 

@@ -23,11 +23,11 @@
 #include <string>
 #include <vector>
 
-#include "Globals.h"
-#include "Vorngame.h"
-#include "sim/Simulation.h"
-#include "sound/ChipResampler.h"
-#include "sound/OplVoice.h"
+#include "game/Globals.h"
+#include "game/Vorngame.h"
+#include "frontends/sim/Simulation.h"
+#include "render/sound/ChipResampler.h"
+#include "render/sound/OplVoice.h"
 
 extern "C" {
 #include <adplug/nukedopl.h>

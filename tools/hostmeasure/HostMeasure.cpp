@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "Globals.h"
-#include "Graph.h"
-#include "Machine.h"
-#include "System.h"
-#include "Vorngame.h"
-#include "host/HostPc.h"
+#include "game/Globals.h"
+#include "dos/Graph.h"
+#include "pc/Machine.h"
+#include "dos/System.h"
+#include "game/Vorngame.h"
+#include "frontends/sdl/HostPc.h"
 
 namespace {
 

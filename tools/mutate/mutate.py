@@ -25,8 +25,8 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parents[2]
 TABLE = Path(__file__).resolve().parent / "mutants.tsv"
 EQUIVALENT = "equivalent:"
-# Only these test programs link the game and the platform; a game file needs only the first.
-GAME_TESTS, PLATFORM_TESTS = "game_tests", "platform_tests"
+# Only these test programs link the game and the PC; a game file needs only the first.
+GAME_TESTS, PLATFORM_TESTS = "game_tests", "pc_tests"
 
 
 @dataclass
@@ -42,7 +42,7 @@ class Mutant:
         return self.note.startswith(EQUIVALENT)
 
     def targets(self):
-        if self.file.startswith("game/platform/"):
+        if not self.file.startswith("game/"):
             return [GAME_TESTS, PLATFORM_TESTS]
         return [GAME_TESTS]
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "Autopilot.h"
+#include "snapshot/Autopilot.h"
 
-#include "Globals.h"
+#include "game/Globals.h"
 
 namespace {
 

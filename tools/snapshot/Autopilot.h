@@ -5,8 +5,8 @@
 #pragma once
 #include <optional>
 
-#include "PcKeys.h"
-#include "sim/Simulation.h"
+#include "pc/PcKeys.h"
+#include "frontends/sim/Simulation.h"
 
 class Autopilot {
 public:

@@ -16,13 +16,13 @@
 #include <string>
 #include <vector>
 
-#include "Render.h"
-#include "Recording.h"
-#include "Vorngame.h"
-#include "picture/ScreenPng.h"
-#include "sim/ReplaySession.h"
-#include "sound/OfflineRender.h"
-#include "sound/WavWriter.h"
+#include "snapshot/Render.h"
+#include "record/Recording.h"
+#include "game/Vorngame.h"
+#include "render/picture/ScreenPng.h"
+#include "frontends/sim/ReplaySession.h"
+#include "render/sound/OfflineRender.h"
+#include "render/sound/WavWriter.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "SessionScript.h"
+#include "snapshot/SessionScript.h"
 
 #include <algorithm>
 #include <cstdio>

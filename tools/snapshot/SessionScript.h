@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "Time.h"
-#include "PcKeys.h"
+#include "pc/Time.h"
+#include "pc/PcKeys.h"
 
 struct ScriptedKey {
     PcKey key;

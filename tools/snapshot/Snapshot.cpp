@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "Autopilot.h"
-#include "Render.h"
-#include "Framebuffer.h"
-#include "SessionScript.h"
-#include "Vorngame.h"
-#include "picture/ScreenPng.h"
-#include "sim/ReplaySession.h"
-#include "sim/Simulation.h"
-#include "sound/OfflineRender.h"
-#include "sound/WavWriter.h"
+#include "snapshot/Autopilot.h"
+#include "snapshot/Render.h"
+#include "pc/Framebuffer.h"
+#include "snapshot/SessionScript.h"
+#include "game/Vorngame.h"
+#include "render/picture/ScreenPng.h"
+#include "frontends/sim/ReplaySession.h"
+#include "frontends/sim/Simulation.h"
+#include "render/sound/OfflineRender.h"
+#include "render/sound/WavWriter.h"
 
 namespace {
 

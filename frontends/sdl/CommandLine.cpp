@@ -1,0 +1,300 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "frontends/sdl/CommandLine.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "record/Recording.h"
+
+namespace host {
+
+namespace {
+
+// A row of the table. `argument` names the value an option takes ("" for a switch, whose value
+// is "yes", or in the config file yes or no); `apply` sets it, or says what is wrong with the
+// value, after the option's name.
+struct Option {
+    std::string_view name;
+    char shortName;
+    std::string_view argument;
+    std::string_view help;
+    bool inConfig;
+    bool (*apply)(Invocation& into, std::string_view value, std::string& error);
+};
+
+bool Number(std::string_view text, int low, int high, int& out) {
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc{} && end == text.data() + text.size() && out >= low && out <= high;
+}
+
+std::string Quoted(std::string_view s) {
+    std::string quoted(1, '\'');
+    quoted.append(s);
+    quoted.push_back('\'');
+    return quoted;
+}
+
+const Option Options[] = {
+    {"help", 'h', "", "print this help and exit", false,
+     [](Invocation& i, std::string_view, std::string&) { return i.help = true; }},
+    {"version", 'V', "", "print the version and exit", false,
+     [](Invocation& i, std::string_view, std::string&) { return i.version = true; }},
+    {"fullscreen", 'f', "", "start in fullscreen (Alt+Enter toggles it)", true,
+     [](Invocation& i, std::string_view v, std::string&) {
+         i.settings.fullscreen = v == "yes";
+         return true;
+     }},
+    {"window", 'w', "", "start in a window (the default)", false,
+     [](Invocation& i, std::string_view, std::string&) {
+         i.settings.fullscreen = false;
+         return true;
+     }},
+    {"scale", 's', "N", "the window's scale, 1 to 8 (default: the largest that fits)", true,
+     [](Invocation& i, std::string_view v, std::string& error) {
+         int n = 0;
+         if (!Number(v, 1, MaxScale, n)) {
+             error = "takes a whole number from 1 to 8, not " + Quoted(v);
+             return false;
+         }
+         i.settings.scale = n;
+         return true;
+     }},
+    {"sound", 0, "CARD", "adlib (the default: an FM card at 0x388), speaker (no card) or none",
+     true,
+     [](Invocation& i, std::string_view v, std::string& error) {
+         if (v == "adlib")
+             i.settings.sound = SoundCard::AdLib;
+         else if (v == "speaker")
+             i.settings.sound = SoundCard::Speaker;
+         else if (v == "none")
+             i.settings.sound = SoundCard::None;
+         else {
+             error = "takes adlib, speaker or none, not " + Quoted(v);
+             return false;
+         }
+         return true;
+     }},
+    {"record", 0, "FILE", "write a recording of the game to FILE when it ends", false,
+     [](Invocation& i, std::string_view v, std::string&) {
+         i.recordTo = v;
+         return true;
+     }},
+    {"replay", 0, "FILE", "play the game recorded in FILE (Esc ends it)", false,
+     [](Invocation& i, std::string_view v, std::string&) {
+         i.replayFrom = v;
+         return true;
+     }},
+    {"volume", 0, "0-100", "the sound's volume in percent (default 100)", true,
+     [](Invocation& i, std::string_view v, std::string& error) {
+         if (!Number(v, 0, MaxVolume, i.settings.volume)) {
+             error = "takes a whole number from 0 to 100, not " + Quoted(v);
+             return false;
+         }
+         return true;
+     }},
+};
+
+const Option* Find(std::string_view name) {
+    for (const Option& o : Options)
+        if (o.name == name) return &o;
+    return nullptr;
+}
+
+const Option* FindShort(char c) {
+    for (const Option& o : Options)
+        if (o.shortName && o.shortName == c) return &o;
+    return nullptr;
+}
+
+std::string_view Trim(std::string_view s) {
+    const char* space = " \t\r";
+    auto first = s.find_first_not_of(space);
+    if (first == std::string_view::npos) return {};
+    return s.substr(first, s.find_last_not_of(space) - first + 1);
+}
+
+}  // namespace
+
+bool ParseArguments(const std::vector<std::string_view>& args, Invocation& into,
+                    std::string& error) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string_view arg = args[i];
+        const Option* option = nullptr;
+        std::string_view value;
+        bool inlineValue = false;
+        if (arg.starts_with("--") && arg.size() > 2) {
+            std::string_view name = arg.substr(2);
+            if (auto eq = name.find('='); eq != std::string_view::npos) {
+                value = name.substr(eq + 1);
+                name = name.substr(0, eq);
+                inlineValue = true;
+            }
+            option = Find(name);
+        } else if (arg.size() == 2 && arg[0] == '-' && arg[1] != '-') {
+            option = FindShort(arg[1]);
+        } else {
+            error = "unexpected argument " + Quoted(arg) + " (the game takes none)";
+            return false;
+        }
+        if (!option) {
+            error = "unknown option " + Quoted(arg);
+            return false;
+        }
+        if (option->argument.empty() && inlineValue) {
+            error = "--" + std::string(option->name) + " takes no value";
+            return false;
+        }
+        if (!option->argument.empty() && !inlineValue) {
+            if (i + 1 == args.size()) {
+                error = "--" + std::string(option->name) + " needs a value (" +
+                        std::string(option->argument) + ")";
+                return false;
+            }
+            value = args[++i];
+        }
+        if (option->argument.empty()) value = "yes";
+        if (!option->apply(into, value, error)) {
+            error.insert(0, "--" + std::string(option->name) + " ");
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ParseConfig(std::string_view text, HostSettings& into, std::string& error) {
+    Invocation read;
+    read.settings = into;
+    int number = 0;
+    std::istringstream lines{std::string(text)};
+    for (std::string line; std::getline(lines, line);) {
+        ++number;
+        std::string_view content = Trim(std::string_view(line).substr(0, line.find('#')));
+        if (content.empty()) continue;
+        auto where = "line " + std::to_string(number) + ": ";
+        auto eq = content.find('=');
+        if (eq == std::string_view::npos) {
+            error = where + "expected name = value";
+            return false;
+        }
+        std::string_view name = Trim(content.substr(0, eq));
+        std::string_view value = Trim(content.substr(eq + 1));
+        const Option* option = Find(name);
+        if (!option || !option->inConfig) {
+            error = where + "unknown setting " + Quoted(name);
+            return false;
+        }
+        if (option->argument.empty()) {
+            if (value == "true") value = "yes";
+            if (value == "false") value = "no";
+            if (value != "yes" && value != "no") {
+                error = where + std::string(name) + " takes yes or no, not " + Quoted(value);
+                return false;
+            }
+        }
+        if (!option->apply(read, value, error)) {
+            error.insert(0, where + std::string(name) + " ");
+            return false;
+        }
+    }
+    into = read.settings;
+    return true;
+}
+
+std::string ConfigPath() {
+    std::string base;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
+        base = xdg;
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        base = std::string(home) + "/.config";
+    else
+        return "";
+    return base + "/vorngame/" + ConfigFileName;
+}
+
+std::string HelpText() {
+    std::string text = std::string("Usage: ") + ProgramName +
+                       " [OPTION]...\n"
+                       "THE VORNAKEL, an arcade shooting game on a DOS PC of its own.\n\n"
+                       "Options:\n";
+    for (const Option& o : Options) {
+        std::string left = "  ";
+        if (o.shortName) {
+            left.push_back('-');
+            left.push_back(o.shortName);
+            left += ", ";
+        } else {
+            left += "    ";
+        }
+        left += "--";
+        left += o.name;
+        if (!o.argument.empty()) {
+            left += ' ';
+            left += o.argument;
+        }
+        if (left.size() < 24) left.resize(24, ' ');
+        text += left;
+        text += ' ';
+        text += o.help;
+        text += '\n';
+    }
+    text +=
+        "\nKeys: arrows (or keypad 4 and 6) move the cannon, space fires, Esc quits.\n"
+        "Keys the PC never sees:\n"
+        "  Pause          stop the PC (time, sound, drawing); Pause again resumes\n"
+        "  F12            save the screen as a PNG in the pictures folder\n"
+        "  Alt+Enter      toggle fullscreen\n"
+        "A gamepad works too: D-pad or left stick for the arrows, A fires, Start or Back for Esc.\n"
+        "\nSettings fullscreen, scale, sound and volume can be kept in\n"
+        "$XDG_CONFIG_HOME/vorngame/vorngame.conf (default ~/.config/vorngame/vorngame.conf)\n"
+        "as lines like \"scale = 2\"; the command line wins.\n";
+    return text;
+}
+
+std::string VersionText() {
+    return std::string(ProgramName) + " " + VORN_VERSION +
+           "\nLicence GPL-2.0-or-later: you may change and share it; there is no warranty.\n";
+}
+
+bool ReadInvocation(int argc, char** argv, Invocation& into, int& exitCode) {
+    std::string path = ConfigPath();
+    if (!path.empty()) {
+        std::ifstream file(path);
+        if (file) {
+            std::stringstream text;
+            text << file.rdbuf();
+            std::string error;
+            if (!ParseConfig(text.str(), into.settings, error))
+                std::fprintf(stderr, "%s: %s: %s; the file is ignored\n", ProgramName, path.c_str(),
+                             error.c_str());
+        }
+    }
+    std::vector<std::string_view> args(argv + 1, argv + argc);
+    std::string error;
+    if (!ParseArguments(args, into, error)) {
+        std::fprintf(stderr, "%s: %s (see %s --help)\n", ProgramName, error.c_str(), ProgramName);
+        exitCode = 2;
+        return false;
+    }
+    if (!into.recordTo.empty() && !into.replayFrom.empty()) {
+        std::fprintf(stderr, "%s: --record and --replay cannot be used together\n", ProgramName);
+        exitCode = 2;
+        return false;
+    }
+    // Said now, not after an hour of play.
+    if (!into.recordTo.empty() && !CanSaveRecording(into.recordTo, error)) {
+        std::fprintf(stderr, "%s: --record %s\n", ProgramName, error.c_str());
+        exitCode = 2;
+        return false;
+    }
+    if (into.help || into.version) {
+        std::fputs((into.help ? HelpText() : VersionText()).c_str(), stdout);
+        exitCode = 0;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace host

@@ -1,0 +1,132 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "frontends/sdl/Gamepads.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+
+#include "pc/PcKeys.h"
+
+namespace host {
+
+namespace {
+
+constexpr PcKey Keys[] = {keys::Left, keys::Right, keys::Up, keys::Down, keys::Space, keys::Esc};
+enum KeyIndex { LeftKey, RightKey, UpKey, DownKey, SpaceKey, EscKey };
+
+// The controls, one bit each.
+constexpr std::uint8_t DPad = 1, Stick = 2, ButtonA = 4, ButtonStart = 8, ButtonBack = 16;
+
+struct ButtonKey {
+    SDL_GameControllerButton button;
+    int key;
+    std::uint8_t control;
+};
+constexpr ButtonKey Buttons[] = {
+    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, LeftKey, DPad},
+    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, RightKey, DPad},
+    {SDL_CONTROLLER_BUTTON_DPAD_UP, UpKey, DPad},
+    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, DownKey, DPad},
+    {SDL_CONTROLLER_BUTTON_A, SpaceKey, ButtonA},
+    {SDL_CONTROLLER_BUTTON_START, EscKey, ButtonStart},
+    {SDL_CONTROLLER_BUTTON_BACK, EscKey, ButtonBack},
+};
+
+}  // namespace
+
+Gamepads::~Gamepads() {
+    for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad.controller);
+    if (started_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+bool Gamepads::Start() {
+    started_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    return started_;
+}
+
+bool Gamepads::IsGamepadEvent(const SDL_Event& e) {
+    return e.type >= SDL_CONTROLLERAXISMOTION && e.type <= SDL_CONTROLLERDEVICEREMAPPED;
+}
+
+bool Gamepads::Set(Machine& m, Micros at, Held& held, int key, std::uint8_t control, bool down) {
+    std::uint8_t before = held[key];
+    held[key] = down ? before | control : before & ~control;
+    if ((before != 0) == (held[key] != 0)) return false;
+    if (held[key])
+        m.PressKey(Keys[key], at);
+    else if (m.Keys().IsDown(Keys[key]))
+        m.ReleaseKey(Keys[key], at);
+    return true;
+}
+
+bool Gamepads::ReleaseAll(Machine& m, Micros at, Held& held) {
+    bool changed = false;
+    for (int key = 0; key < static_cast<int>(held.size()); ++key)
+        changed |= Set(m, at, held, key, 0xFF, false);
+    return changed;
+}
+
+bool Gamepads::Handle(const SDL_Event& e, Machine& m, Micros at) {
+    bool changed = Change(e, m, at);
+    m.AdvanceTo(at);  // the keys change now, at their stamp
+    return changed;
+}
+
+bool Gamepads::Change(const SDL_Event& e, Machine& m, Micros at) {
+    switch (e.type) {
+        case SDL_CONTROLLERDEVICEADDED:
+            // The index of a device now there; joysticks that are no game controller stay out.
+            if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which)) {
+                SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
+                if (pads_.contains(id))
+                    SDL_GameControllerClose(c);  // told twice: SDL's own and ours at start
+                else
+                    pads_.emplace(id, Pad{c});
+            }
+            return false;
+        case SDL_CONTROLLERDEVICEREMOVED: {
+            auto pad = pads_.find(e.cdevice.which);
+            if (pad == pads_.end()) return false;
+            bool changed = ReleaseAll(m, at, pad->second.held);
+            SDL_GameControllerClose(pad->second.controller);
+            pads_.erase(pad);
+            return changed;
+        }
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP: {
+            auto pad = pads_.find(e.cbutton.which);
+            if (pad == pads_.end()) return false;
+            for (const ButtonKey& b : Buttons)
+                if (b.button == e.cbutton.button)
+                    return Set(m, at, pad->second.held, b.key, b.control,
+                               e.type == SDL_CONTROLLERBUTTONDOWN);
+            return false;
+        }
+        case SDL_CONTROLLERAXISMOTION: {
+            auto pad = pads_.find(e.caxis.which);
+            if (pad == pads_.end()) return false;
+            int low, high;
+            if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) {
+                low = LeftKey, high = RightKey;
+            } else if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) {
+                low = UpKey, high = DownKey;
+            } else {
+                return false;
+            }
+            Held& held = pad->second.held;
+            int v = e.caxis.value;
+            auto lean = [&](int key, bool toward) {
+                bool down = (held[key] & Stick) ? toward && std::abs(v) > StickReleased
+                                                : toward && std::abs(v) > StickPressed;
+                return Set(m, at, held, key, Stick, down);
+            };
+            bool changed = lean(low, v < 0);
+            changed |= lean(high, v > 0);
+            return changed;
+        }
+        default:
+            return false;
+    }
+}
+
+}  // namespace host

@@ -1,0 +1,386 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "frontends/sdl/HostBackend.h"
+
+#if !defined(_WIN32)
+#include <poll.h>
+#endif
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "pc/Machine.h"
+#include "frontends/sdl/KeyInput.h"
+#include "frontends/sdl/Screenshots.h"
+#include "frontends/sdl/X11Watch.h"
+#if defined(__EMSCRIPTEN__)
+#include "frontends/web/BrowserWait.h"
+#endif
+
+namespace host {
+
+namespace {
+
+// How late a poll may wake: the kernel lets its timeout slip by a part of it.
+Micros PollSlack(Micros timeout) { return timeout / 500; }
+
+// Sleeps until one of the descriptors (-1: none) is readable or the time is up.
+void WaitReadable(int events, int stops, Micros sleep) {
+#if defined(_WIN32)
+    // Windows hands out no descriptors for window events or stop requests: both are -1 there.
+    (void)events;
+    (void)stops;
+    std::this_thread::sleep_for(std::chrono::microseconds(sleep));
+#else
+    pollfd ready[] = {{events, POLLIN, 0}, {stops, POLLIN, 0}};
+    timespec timeout{static_cast<time_t>(sleep / MicrosPerSecond),
+                     static_cast<long>(sleep % MicrosPerSecond) * 1000};
+    ppoll(ready, 2, &timeout, nullptr);
+#endif
+}
+
+}  // namespace
+
+HostBackend::HostBackend(const RealClock& clock, TimeMap& map, StopSignals& signals,
+                         OutputWriter& output, const HostSettings& settings)
+    : clock_(clock), map_(map), signals_(signals), output_(output), settings_(settings) {}
+
+HostBackend::~HostBackend() {
+    if (window_) SDL_SetEventFilter(nullptr, nullptr);
+}
+
+bool HostBackend::DetectVga() {
+    if (noDisplay_) return false;
+    std::string reason;
+    window_ = Window::Open(reason, settings_.scale, settings_.fullscreen);
+    // The start-up's long calls are over: from here a stop request is looked at in the waits.
+    signals_.Attend();
+    if (!window_) {
+        output_.Write(OutputWriter::Err, "Vorngame: no display: " + reason + "\n");
+        return false;
+    }
+    SDL_SetEventFilter(Admit, this);
+    refresh_ = window_->RefreshInterval();
+    gamepads_.Start();
+    events_ = window_->EventDescriptor();
+    // Opening the window took real time that the machine does not owe.
+    if (machine_) map_.Follow(machine_->Now(), clock_.Now(), 0);
+    return true;
+}
+
+void HostBackend::WaitUntil(Machine& m, Micros deadline) {
+    if (endCheck_ && endCheck_(m)) throw ProgramHalt{endCode_};
+    map_.Follow(m.Now(), clock_.Now());
+    SpareWork(map_.RealOf(deadline));
+    if (Serve(m, map_.RealOf(deadline), deadline)) return;
+    m.AdvanceTo(deadline);
+}
+
+void HostBackend::Drawn(Machine& m) {
+    if (endCheck_ && endCheck_(m)) throw ProgramHalt{endCode_};
+    Micros due = map_.RealOf(m.Now());
+    SpareWork(due);
+    Micros now = clock_.Now();
+    if (due > now + refresh_) {
+        // Far enough ahead to be seen: let real time catch up, showing the drawing meanwhile.
+        Serve(m, due, m.Now());
+    } else if (!map_.Follow(m.Now(), now) && window_ && NextShow(m) <= now) {
+        // Not a wait, so nothing can be made late: the window's events, then the frame.
+        Serve(m, now, m.Now());
+        if (NextShow(m) <= clock_.Now()) Show(m, clock_.Now());
+    }
+}
+
+bool HostBackend::Serve(Machine& m, Micros until, Micros latest) {
+    for (;;) {
+        EndIfStopped();
+        SDL_Event e;
+        if (window_) {
+            while (SDL_PollEvent(&e))
+                if (Handle(m, e, latest)) return true;
+            if (keysDropped_) {
+                // Keys may have gone up or down among them.
+                keysDropped_ = false;
+                if (MatchHeldKeys(SDL_GetKeyboardState(nullptr), m, InputTime(m, latest)))
+                    return true;
+            }
+        }
+        Micros now = clock_.Now();
+        bool showDue = window_ && NextShow(m) <= now;
+        if (showDue && ShowFits(now, until)) {
+            Show(m, now);
+            showDue = false;
+            now = clock_.Now();
+        }
+        if (now >= until) return false;
+
+        // A frame put off so as not to make this wait late is shown after it.
+        Micros wake = showDue || !window_ ? until : std::min(until, NextShow(m));
+        if (wake <= now) continue;
+        Micros span = wake - now;
+#if defined(__EMSCRIPTEN__)
+        // The page's thread is the program's: it goes back to the browser for the wait.
+        web::YieldFor(wake == Forever ? Forever : span);
+        continue;
+#endif
+        if ((!window_ || events_) && span >= FinalStretch + PollSlack(span)) {
+            // Wakes at the window system's next event, a stop request, or a little before the
+            // deadline (a poll's timeout is loose); the rest is a precise sleep. Without a
+            // window no key can come, and it sleeps on.
+            AwaitEvents(std::min(span - FinalStretch - PollSlack(span), Wake()));
+        } else if (window_ && span >= FinalStretch + MicrosPerMilli) {
+            Micros ms = std::min({span - FinalStretch, Wake(), StopCheck}) / MicrosPerMilli;
+            if (SDL_WaitEventTimeout(&e, static_cast<int>(ms)) && Handle(m, e, latest)) return true;
+        } else {
+            clock_.SleepUntil(wake);
+        }
+    }
+}
+
+void HostBackend::SpareWork(Micros due) {
+    if (spareWork_ && due >= clock_.Now() + SpareWorkRoom) std::exchange(spareWork_, nullptr)();
+}
+
+bool HostBackend::ShowFits(Micros now, Micros until) {
+    if (until == Forever || now + showCost_ + FinalStretch + ShowMargin <= until) return true;
+    if (!putOffSince_) putOffSince_ = now;
+    // Put off for a refresh at most, and then shown if it can still be done in time.
+    return now >= *putOffSince_ + refresh_ && now + showCost_ + FinalStretch <= until;
+}
+
+bool HostBackend::Handle(Machine& m, const SDL_Event& e, Micros latest) {
+    switch (e.type) {
+        case SDL_QUIT:
+            EndProgram(0);
+        case SDL_MOUSEMOTION:
+            window_->PointerAt(e.motion.x, e.motion.y);
+            return false;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_SHOWN:
+                    refreshNeeded_ = true;
+                    return false;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    if (replaying_) return false;
+                    break;
+                default:
+                    return false;
+            }
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            if (replaying_) {
+                switch (HandleReplayKeyEvent(e, m.Keys())) {
+                    case KeyOutcome::EndReplay:
+                        EndProgram(0);
+                    case KeyOutcome::ToggleFullscreen:
+                        window_->ToggleFullscreen();
+                        refreshNeeded_ = true;
+                        return false;
+                    case KeyOutcome::Pause:
+                        Paused(m);
+                        return true;
+                    case KeyOutcome::Screenshot:
+                        TakeScreenshot(m.Screen());
+                        return false;
+                    default:
+                        return false;
+                }
+            }
+            break;
+        default:
+            if (!Gamepads::IsGamepadEvent(e)) return false;
+            break;
+    }
+    Micros at = InputTime(m, latest);
+    m.AdvanceTo(at);
+    if (Gamepads::IsGamepadEvent(e)) return gamepads_.Handle(e, m, at);
+    switch (FeedKeyEvent(e, m, at)) {
+        case KeyOutcome::ForThePc:
+            return true;
+        case KeyOutcome::ToggleFullscreen:
+            window_->ToggleFullscreen();
+            refreshNeeded_ = true;
+            return false;
+        case KeyOutcome::Pause:
+            Paused(m);
+            return true;  // the wait's deadline is due at another real time now
+        case KeyOutcome::Screenshot:
+            TakeScreenshot(m.Screen());
+            return false;
+        case KeyOutcome::None:
+        case KeyOutcome::EndReplay:
+            return false;
+    }
+    return false;
+}
+
+void HostBackend::Paused(Machine& m) {
+    Micros start = clock_.Now();
+    if (pause_) pause_();
+    window_->SetPaused(true);
+    window_->Show(m.Screen(), true);
+    // Keys let go of meanwhile are let go of as the PC resumes; others wait for the player.
+    std::vector<SDL_Event> releases;
+    auto endIfStopped = [&] {
+        if (!signals_.Requested() && !X11WindowGone()) return;
+        if (resume_) resume_(clock_.Now() - start);
+        EndIfStopped();
+    };
+    for (bool resumed = false; !resumed;) {
+        endIfStopped();  // a window destroyed comes among the events handled below
+        AwaitEvents(IdleWake);
+        endIfStopped();
+        SDL_Event e;
+        while (!resumed && SDL_PollEvent(&e)) {
+            switch (e.type) {
+                case SDL_QUIT:
+                    if (resume_) resume_(clock_.Now() - start);
+                    EndProgram(0);
+                case SDL_KEYDOWN:
+                    if (e.key.repeat) break;
+                    switch (HostAction(e.key, m.Keys()).value_or(KeyOutcome::None)) {
+                        case KeyOutcome::Pause:
+                            resumed = true;
+                            break;
+                        case KeyOutcome::Screenshot:
+                            TakeScreenshot(m.Screen());
+                            break;
+                        case KeyOutcome::ToggleFullscreen:
+                            window_->ToggleFullscreen();
+                            window_->Show(m.Screen(), true);
+                            break;
+                        default:
+                            break;
+                    }
+                    break;
+                case SDL_KEYUP:
+                    releases.push_back(e);
+                    break;
+                case SDL_MOUSEMOTION:
+                    window_->PointerAt(e.motion.x, e.motion.y);
+                    break;
+                case SDL_WINDOWEVENT:
+                    if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                        e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                        window_->Show(m.Screen(), true);
+                    // Keys let go of in another window are let go of at the resume.
+                    if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) releases.push_back(e);
+                    break;
+                default:
+                    // A controller let go of or unplugged meanwhile, as a key let go of.
+                    if (Gamepads::IsGamepadEvent(e) && e.type != SDL_CONTROLLERBUTTONDOWN)
+                        releases.push_back(e);
+                    break;
+            }
+        }
+    }
+    Micros paused = clock_.Now() - start;
+    map_.Shift(paused);
+    if (resume_) resume_(paused);
+    window_->SetPaused(false);
+    for (const SDL_Event& e : releases)
+        if (Gamepads::IsGamepadEvent(e))
+            gamepads_.Handle(e, m, m.Now());
+        else
+            FeedKeyEvent(e, m, m.Now());
+}
+
+void HostBackend::TakeScreenshot(const Framebuffer& fb) {
+    std::string error;
+    std::filesystem::path folder = PicturesFolder();
+    if (auto path = SaveScreenshot(fb, folder, error))
+        output_.Write(OutputWriter::Out, "Vorngame: screenshot saved to " + Utf8(*path) + "\n");
+    else
+        output_.Write(OutputWriter::Err,
+                      "Vorngame: no screenshot in " + Utf8(folder) + ": " + error + "\n");
+}
+
+void HostBackend::AwaitEvents(Micros most) {
+#if defined(__EMSCRIPTEN__)
+    web::YieldFor(most);
+    return;
+#endif
+    if (events_ || !window_) {
+        WaitReadable(window_ ? *events_ : -1, signals_.Descriptor(), most);
+    } else {
+        SDL_Event e;
+        int ms = static_cast<int>(std::min(most, StopCheck) / MicrosPerMilli);
+        if (SDL_WaitEventTimeout(&e, ms)) SDL_PushEvent(&e);
+    }
+}
+
+void HostBackend::EndIfStopped() {
+    if (signals_.Requested()) EndProgram(0);
+    if (X11WindowGone()) {
+        output_.Write(OutputWriter::Err, "Vorngame: the window was destroyed by another program\n");
+        EndProgram(DisplayLostExitCode);
+    }
+}
+
+// Input comes at the machine time of now, but never before the machine's present nor after the
+// wait's deadline.
+Micros HostBackend::InputTime(Machine& m, Micros latest) {
+    return std::clamp(map_.MachineOf(clock_.Now()), m.Now(), std::max(latest, m.Now()));
+}
+
+int HostBackend::Admit(void* backend, SDL_Event* e) {
+    auto& self = *static_cast<HostBackend*>(backend);
+    switch (e->type) {
+        case SDL_SYSWMEVENT:
+            IsX11WindowDestroyed(*e->syswm.msg);
+            return 0;  // looked at here, wanted nowhere else
+        case SDL_TEXTINPUT:
+        case SDL_TEXTEDITING:
+            return 0;  // the PC gets keys, not text
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            // More than the keyboard's own buffer holds cannot reach the PC in time; a flood of
+            // them (a paste, a stuck macro tool) must not pile up here either.
+            if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_KEYUP) >=
+                static_cast<int>(KeyboardBufferBytes)) {
+                self.keysDropped_ = true;
+                return 0;
+            }
+            return 1;
+        default:
+            return 1;
+    }
+}
+
+void HostBackend::EndProgram(int code) {
+    endedByHost_ = true;
+    throw ProgramHalt{code};
+}
+
+bool HostBackend::Changed(Machine& m) const {
+    return refreshNeeded_ || !shownOnce_ || m.Screen().Generation() != shownGeneration_;
+}
+
+Micros HostBackend::NextShow(Machine& m) const {
+    if (!Changed(m)) return Forever;
+    return shownOnce_ ? lastShow_ + refresh_ : 0;
+}
+
+void HostBackend::Show(Machine& m, Micros now) {
+    const Framebuffer& fb = m.Screen();
+    window_->Show(fb, refreshNeeded_ || !shownOnce_);
+    Micros cost = clock_.Now() - now;
+    showCost_ = std::max(cost, showCost_ - showCost_ / ShowCostMemoryFrames);
+    putOffSince_.reset();
+    shownOnce_ = true;
+    shownGeneration_ = fb.Generation();
+    refreshNeeded_ = false;
+    lastShow_ = now;
+    if (observer_) observer_(fb, clock_.Now());
+}
+
+}  // namespace host

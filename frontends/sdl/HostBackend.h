@@ -1,0 +1,135 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The machine's time and input on the player's PC. Machine time is mapped onto real time; a
+// wait sleeps until real time reaches its deadline, pumping the window's events meanwhile and
+// presenting a changed frame at the display's rate. Keys reach the machine at the machine time
+// of the moment they were seen. Closing the window ends the program with exit code 0.
+#pragma once
+#include <SDL_events.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "pc/Backend.h"
+#include "pc/Framebuffer.h"
+#include "frontends/sdl/Gamepads.h"
+#include "frontends/sdl/HostSettings.h"
+#include "frontends/sdl/OutputWriter.h"
+#include "frontends/sdl/RealClock.h"
+#include "frontends/sdl/StopSignals.h"
+#include "frontends/sdl/TimeMap.h"
+#include "frontends/sdl/Window.h"
+
+namespace host {
+
+// A wait ends with a plain precise sleep this long; before it, it waits for the window's events.
+inline constexpr Micros FinalStretch = 1000;
+inline constexpr Micros DefaultRefresh = MicrosPerSecond / 60;
+inline constexpr Micros IdleWake =
+    MicrosPerSecond;  // a wait for a key wakes this often, to no purpose
+// Where the window system gives no descriptor to wait on, a wait looks at the stop signals this
+// often. Windows sends a GUI program no stop signals: its stops are the window's close, an event
+// that ends the wait itself.
+#if defined(_WIN32)
+inline constexpr Micros StopCheck = IdleWake;
+#else
+inline constexpr Micros StopCheck = 20 * MicrosPerMilli;
+#endif
+// The machine this far ahead of real time leaves room for the start-up's spare work.
+inline constexpr Micros SpareWorkRoom = 5 * MicrosPerMilli;
+inline constexpr int ShowCostMemoryFrames = 16;  // frames over which a costly one is forgotten
+// Room left for the window system being slow to take a frame (a busy machine) before a deadline.
+inline constexpr Micros ShowMargin = 4 * MicrosPerMilli;
+
+using PresentObserver = std::function<void(const Framebuffer&, Micros real)>;
+
+class HostBackend final : public Backend {
+public:
+    HostBackend(const RealClock& clock, TimeMap& map, StopSignals& signals, OutputWriter& output,
+                const HostSettings& settings = {});
+    ~HostBackend() override;
+
+    // The machine whose program is about to run.
+    void Attach(Machine& m) { machine_ = &m; }
+    void Detach() { machine_ = nullptr; }
+    void OnPresent(PresentObserver observer) { observer_ = std::move(observer); }
+    // Called as the PC stops at Pause and as it resumes, with the real time it stood still.
+    void OnPause(std::function<void()> pause, std::function<void(Micros)> resume) {
+        pause_ = std::move(pause);
+        resume_ = std::move(resume);
+    }
+    // Runs `work` once, as soon as the machine's time is SpareWorkRoom ahead of real time (the
+    // program waits, or its drawing has run ahead): what the start-up need not wait for.
+    void AtFirstSpareTime(std::function<void()> work) { spareWork_ = std::move(work); }
+    // There is no display, and that has been said: the graphics find no VGA, quietly.
+    void WithoutDisplay() { noDisplay_ = true; }
+    // The PC's keyboard plays a recording; typed keys never reach it.
+    void Replaying() { replaying_ = true; }
+    // Ends the program with `code` at the first wait or drawing where `check` holds.
+    void EndWhen(std::function<bool(Machine&)> check, int code) {
+        endCheck_ = std::move(check);
+        endCode_ = code;
+    }
+    // Whether the host ended the program (the window closed, Esc during a replay).
+    bool EndedByHost() const { return endedByHost_; }
+
+    void WaitUntil(Machine& m, Micros deadline) override;
+    void Drawn(Machine& m) override;
+    bool DetectVga() override;
+
+private:
+    [[noreturn]] void EndProgram(int code);
+    // Pumps events and presents until real time `until` or until input reached the machine
+    // (then true). Keys are stamped no later than machine time `latest`.
+    bool Serve(Machine& m, Micros until, Micros latest);
+    bool Handle(Machine& m, const SDL_Event& e, Micros latest);
+    // Decides, as SDL queues it, whether an event is kept (1) or dropped (0).
+    static int Admit(void* backend, SDL_Event* e);
+    // Ends the program when a stop was asked for or the window was taken away.
+    void EndIfStopped();
+    // Machine time of now for input, within the machine's present and the wait's deadline.
+    Micros InputTime(Machine& m, Micros latest);
+    // Whether a frame can be shown now without making the wait until `until` late.
+    bool ShowFits(Micros now, Micros until);
+    // Runs the spare work if real time is far enough behind `due`.
+    void SpareWork(Micros due);
+    // The PC stands still until Pause comes again; the window and the host's keys still work.
+    void Paused(Machine& m);
+    void TakeScreenshot(const Framebuffer& fb);
+    // Sleeps until the window system has events, or `most` at most.
+    void AwaitEvents(Micros most);
+    // How long a wait may sleep before it looks for input that does not wake it.
+    Micros Wake() const { return gamepads_.Any() ? GamepadPoll : IdleWake; }
+    bool Changed(Machine& m) const;
+    Micros NextShow(Machine& m) const;
+    void Show(Machine& m, Micros now);
+
+    const RealClock& clock_;
+    TimeMap& map_;
+    StopSignals& signals_;
+    OutputWriter& output_;
+    HostSettings settings_;
+    Machine* machine_ = nullptr;
+    Gamepads gamepads_;  // after the window's end, so SDL's video outlives no controller
+    std::unique_ptr<Window> window_;
+    std::optional<int> events_;  // the window system's descriptor, when it has one
+    Micros refresh_ = DefaultRefresh;
+    Micros lastShow_ = 0;
+    Micros showCost_ = 0;                // what showing a frame took lately
+    std::optional<Micros> putOffSince_;  // a due frame waits for a wait to end
+    std::uint64_t shownGeneration_ = 0;
+    bool shownOnce_ = false;
+    bool refreshNeeded_ = false;
+    bool noDisplay_ = false;
+    PresentObserver observer_;
+    bool keysDropped_ = false;  // key events were dropped since the queue was last empty
+    std::function<void()> pause_;
+    std::function<void(Micros)> resume_;
+    std::function<void()> spareWork_;
+    bool replaying_ = false;
+    bool endedByHost_ = false;
+    std::function<bool(Machine&)> endCheck_;
+    int endCode_ = 0;
+};
+
+}  // namespace host

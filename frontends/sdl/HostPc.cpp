@@ -1,0 +1,149 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "frontends/sdl/HostPc.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <optional>
+#include <string>
+
+#include "frontends/sdl/ConsolelessText.h"
+#include "frontends/sdl/LocalTime.h"
+#include "record/Replay.h"
+#include "frontends/sdl/ShortSlices.h"
+#include "frontends/sdl/Window.h"
+#if defined(__EMSCRIPTEN__)
+#include "frontends/web/ProgramEnd.h"
+#endif
+
+namespace host {
+
+namespace {
+
+// Microseconds since local midnight, as the PC's clock would have said.
+Micros LocalTimeOfDay() {
+    auto now = std::chrono::system_clock::now();
+    std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    std::tm local = LocalTime(seconds);
+    auto micros =
+        std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count() %
+        static_cast<std::int64_t>(MicrosPerSecond);
+    return (static_cast<Micros>(local.tm_hour) * 3600 + static_cast<Micros>(local.tm_min) * 60 +
+            static_cast<Micros>(local.tm_sec)) *
+               MicrosPerSecond +
+           static_cast<Micros>(micros);
+}
+
+}  // namespace
+
+HostPc::HostPc(HostSettings settings)
+    : settings_(settings),
+      console_(output_),
+      audio_(clock_, map_),
+      backend_(clock_, map_, signals_, output_, settings) {}
+
+HostPc::~HostPc() = default;
+
+// An audio device still open is left to the process's end, which closes it at once (SDL_Quit would
+// wait for it to drain); the other parts were ended by their users.
+SdlLifetime::~SdlLifetime() {
+    if (!SDL_WasInit(SDL_INIT_AUDIO)) SDL_Quit();
+}
+
+int HostPc::Run(ProgramEntry program) {
+    signals_.Start(!recordTo_.empty());
+    KeepTextWithoutConsole();
+    AskForShortSlices();  // the program's thread: its waits must end on time
+    std::string reason;
+    // No display is what the player must hear of first; sound would be of no use then.
+    if (!Window::DisplayThere(reason)) {
+        output_.Write(OutputWriter::Err, "Vorngame: no display: " + reason + "\n");
+        backend_.WithoutDisplay();
+    } else if (settings_.sound != SoundCard::None) {  // a silent PC has no device to open
+#if defined(__EMSCRIPTEN__)
+        OpenSound();
+#else
+        // Off the way to the title: the device opens once the machine runs ahead of real time;
+        // what the machine sent before (the FM card's detection) waits for it in the queue.
+        audio_.ExpectOpen();
+        backend_.AtFirstSpareTime([this] {
+            // A device can take tens of milliseconds to open. A stop meanwhile ends the process
+            // at once, as during the start-up, unless there is a recording to write.
+            if (recordTo_.empty()) signals_.Attend(false);
+            OpenSound();
+            signals_.Attend();
+        });
+#endif
+    }
+    MachineOptions options;
+    options.startTimeOfDay = LocalTimeOfDay();
+    options.fmCard = settings_.sound == SoundCard::AdLib;
+    if (replay_) {
+        options = ReplayMachineOptions(*replay_);
+        backend_.Replaying();
+    }
+    DigestingSink sound(audio_);
+    Machine machine(backend_, sound, console_, options);
+    backend_.OnPause([this] { audio_.Pause(); }, [this](Micros paused) { audio_.Resume(paused); });
+    std::optional<Recorder> recorder;
+    if (!recordTo_.empty()) recorder.emplace(machine, VORN_VERSION);
+    std::optional<ReplayFeed> feed;
+    bool replayDone = false;
+    if (replay_) {
+        feed.emplace(machine, *replay_);
+        // Where the player's PC ended the game, the replay ends too: at the recorded time, where
+        // the screen and the sound are as recorded (the program may stop more than once then).
+        const RecordedEnd end = replay_->end;
+        auto atEnd = [&replayDone, &sound, end](Machine& m) {
+            replayDone =
+                m.Now() > end.time || EndNow(m, EndKind::Host, end.code, sound.Digest()) == end;
+            return replayDone;
+        };
+        if (end.how == EndKind::Host)
+            machine.HaltAt(end.time, end.code, [this, &machine, atEnd, end] {
+                if (atEnd(machine)) return true;
+                backend_.EndWhen(atEnd, end.code);
+                return false;
+            });
+    }
+    backend_.Attach(machine);
+    map_.Anchor(machine.Now(), clock_.Now());
+    int code = RunProgram(machine, program);
+    backend_.EndWhen(nullptr, 0);
+    backend_.Detach();
+    EndKind how = backend_.EndedByHost() || replayDone ? EndKind::Host : EndKind::Halt;
+    if (recorder) {
+        std::string error;
+        if (!SaveRecording(recordTo_, recorder->Finish(how, code, sound.Digest()), error))
+            std::fprintf(stderr, "Vorngame: no recording: %s\n", error.c_str());
+    }
+    if (replay_ && (replayDone || !backend_.EndedByHost()))
+        CompareWithRecording(EndNow(machine, how, code, sound.Digest()));
+#if defined(__EMSCRIPTEN__)
+    web::TellPageProgramEnded(code);
+#endif
+    return code;
+}
+
+void HostPc::OpenSound() {
+    std::string reason;
+    if (audio_.Open(reason))
+        audio_.SetVolume(static_cast<float>(settings_.volume) / MaxVolume);
+    else
+        output_.Write(OutputWriter::Err, "Vorngame: no sound: " + reason + "\n");
+}
+
+void HostPc::CompareWithRecording(const RecordedEnd& seen) const {
+    const RecordedEnd& r = replay_->end;
+    if (seen == r) return;
+    std::fprintf(stderr,
+                 "Vorngame: the replay did not end as recorded (recorded: exit %d at %llu us, "
+                 "replayed: exit %d at %llu us%s)\n",
+                 r.code, static_cast<unsigned long long>(r.time), seen.code,
+                 static_cast<unsigned long long>(seen.time),
+                 seen.code == r.code && seen.time == r.time ? ", another screen or sound" : "");
+}
+
+}  // namespace host

@@ -1,0 +1,110 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "frontends/sdl/KeyInput.h"
+
+#include "frontends/sdl/KeyMap.h"
+
+namespace host {
+
+namespace {
+
+bool CtrlDown(const Keyboard& k) { return k.IsDown(keys::LeftCtrl) || k.IsDown(keys::RightCtrl); }
+bool AltDown(const Keyboard& k) { return k.IsDown(keys::LeftAlt) || k.IsDown(keys::RightAlt); }
+
+KeyMeaning ForThePc(KeyChange::Kind kind, PcKey key = {}) {
+    return {KeyOutcome::ForThePc, {kind, key}};
+}
+
+KeyMeaning Press(const SDL_KeyboardEvent& e, const Keyboard& held) {
+    if (e.repeat) return {};
+    if (auto action = HostAction(e, held)) return {*action, {}};
+    SDL_Scancode position = e.keysym.scancode;
+    // With Ctrl held the keyboard sends the Break key's code.
+    if (position == SDL_SCANCODE_PAUSE) return ForThePc(KeyChange::Kind::Press, keys::Break);
+    auto key = PcKeyAt(position);
+    if (!key) return {};
+    return ForThePc(KeyChange::Kind::Press, *key);
+}
+
+KeyMeaning Release(const SDL_KeyboardEvent& e, const Keyboard& held) {
+    if (e.keysym.scancode == ScreenshotKey) return {};
+    auto key = e.keysym.scancode == SDL_SCANCODE_PAUSE ? keys::Break : PcKeyAt(e.keysym.scancode);
+    if (!key || !held.IsDown(*key)) return {};
+    return ForThePc(KeyChange::Kind::Release, *key);
+}
+
+}  // namespace
+
+std::optional<KeyOutcome> HostAction(const SDL_KeyboardEvent& e, const Keyboard& held) {
+    SDL_Scancode position = e.keysym.scancode;
+    if (position == SDL_SCANCODE_RETURN && (AltDown(held) || (e.keysym.mod & KMOD_ALT)))
+        return KeyOutcome::ToggleFullscreen;
+    // Pause alone is the host's; with Ctrl it is the PC's Break.
+    if (position == SDL_SCANCODE_PAUSE && !CtrlDown(held)) return KeyOutcome::Pause;
+    if (position == ScreenshotKey) return KeyOutcome::Screenshot;
+    return std::nullopt;
+}
+
+KeyOutcome HandleReplayKeyEvent(const SDL_Event& event, const Keyboard& held) {
+    if (event.type != SDL_KEYDOWN || event.key.repeat) return KeyOutcome::None;
+    if (event.key.keysym.scancode == SDL_SCANCODE_ESCAPE) return KeyOutcome::EndReplay;
+    return HostAction(event.key, held).value_or(KeyOutcome::None);
+}
+
+KeyMeaning TranslateKeyEvent(const SDL_Event& event, const Keyboard& held) {
+    switch (event.type) {
+        case SDL_KEYDOWN:
+            return Press(event.key, held);
+        case SDL_KEYUP:
+            return Release(event.key, held);
+        case SDL_WINDOWEVENT:
+            // Keys let go of while another window has the focus would stay down for ever.
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                return ForThePc(KeyChange::Kind::ReleaseAll);
+            return {};
+        default:
+            return {};
+    }
+}
+
+KeyOutcome FeedKeyEvent(const SDL_Event& event, Machine& m, Micros at) {
+    KeyMeaning meaning = TranslateKeyEvent(event, m.Keys());
+    if (meaning.outcome != KeyOutcome::ForThePc) return meaning.outcome;
+    const KeyChange& change = meaning.change;
+    switch (change.kind) {
+        case KeyChange::Kind::Press:
+            m.PressKey(change.key, at);
+            break;
+        case KeyChange::Kind::Release:
+            m.ReleaseKey(change.key, at);
+            break;
+        case KeyChange::Kind::ReleaseAll:
+            m.ReleaseAllKeys(at);
+            break;
+    }
+    m.AdvanceTo(at);
+    return KeyOutcome::ForThePc;
+}
+
+bool MatchHeldKeys(const Uint8* held, Machine& m, Micros at) {
+    bool changed = false;
+    // Releases first, as a keyboard whose keys were let go of and then pressed would send them.
+    for (bool down : {false, true})
+        for (int position = 0; position < SDL_NUM_SCANCODES; ++position) {
+            auto key = position == SDL_SCANCODE_PAUSE
+                           ? std::optional<PcKey>(keys::Break)
+                           : PcKeyAt(static_cast<SDL_Scancode>(position));
+            // Break is a key of its own only with Ctrl: never pressed here.
+            if (!key || (held[position] != 0) != down || m.Keys().IsDown(*key) == down ||
+                (down && *key == keys::Break))
+                continue;
+            if (down)
+                m.PressKey(*key, at);
+            else
+                m.ReleaseKey(*key, at);
+            changed = true;
+        }
+    if (changed) m.AdvanceTo(at);
+    return changed;
+}
+
+}  // namespace host

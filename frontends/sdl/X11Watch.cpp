@@ -1,0 +1,117 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "frontends/sdl/X11Watch.h"
+
+#include <SDL_syswm.h>
+#if defined(VORN_HAS_XLIB)  // the watch is X11's alone
+#include <poll.h>
+#include <unistd.h>
+#endif
+
+#include <array>
+#include <atomic>
+#include <cstring>
+#include <vector>
+
+namespace host {
+
+#if defined(VORN_HAS_XLIB) && defined(SDL_VIDEO_DRIVER_X11)
+namespace {
+
+::Display* display = nullptr;
+::Window watched = 0;
+std::atomic<bool> gone{false};
+int (*previousErrorHandler)(::Display*, XErrorEvent*) = nullptr;
+
+// A last line that must not wait for a reader: written only if standard error takes it now.
+void SayIfReady(const char* line) {
+    pollfd ready{STDERR_FILENO, POLLOUT, 0};
+    if (poll(&ready, 1, 0) == 1 && (ready.revents & POLLOUT)) {
+        [[maybe_unused]] ssize_t n = write(STDERR_FILENO, line, std::strlen(line));
+    }
+}
+
+int OnError(::Display* from, XErrorEvent* error) {
+    // Requests about the window after it was destroyed fail; once it is gone, so may the
+    // window system's clean-up of it.
+    if ((error->resourceid == watched && watched != 0) || gone) {
+        gone = true;
+        return 0;
+    }
+    return previousErrorHandler ? previousErrorHandler(from, error) : 0;
+}
+
+int OnIoError(::Display*) {
+    SayIfReady("Vorngame: the connection to the X display was lost\n");
+    _exit(DisplayLostExitCode);  // Xlib cannot go on, nor may this return
+}
+
+// More events waiting than this and the queue is thinned: more than a keyboard sends at once.
+constexpr int KeyFloodQueue = 64;
+
+void ThinKeyFlood() {
+    int queued = display ? XEventsQueued(display, QueuedAlready) : 0;
+    if (queued <= KeyFloodQueue) return;
+    // Of each key only its last event matters: the PC's keyboard would overrun on the others.
+    std::vector<XEvent> kept;
+    std::vector<XEvent> lastOfKey;
+    std::array<int, 256> slot;
+    slot.fill(-1);
+    for (; queued > 0; --queued) {
+        XEvent e;
+        XNextEvent(display, &e);
+        if (e.type != KeyPress && e.type != KeyRelease) {
+            kept.push_back(e);
+            continue;
+        }
+        int& at = slot[e.xkey.keycode & 0xFF];
+        if (at < 0) {
+            at = static_cast<int>(lastOfKey.size());
+            lastOfKey.push_back(e);
+        } else {
+            lastOfKey[static_cast<std::size_t>(at)] = e;
+        }
+    }
+    // Put back in front of what comes later: the other events in their order, then the keys.
+    for (auto it = lastOfKey.rbegin(); it != lastOfKey.rend(); ++it) XPutBackEvent(display, &*it);
+    for (auto it = kept.rbegin(); it != kept.rend(); ++it) XPutBackEvent(display, &*it);
+}
+
+}  // namespace
+
+void WatchX11Window(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    display = info.info.x11.display;
+    watched = info.info.x11.window;
+    previousErrorHandler = XSetErrorHandler(OnError);
+    XSetIOErrorHandler(OnIoError);
+    // The window's destruction comes as a window-system event.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+}
+
+bool IsX11WindowDestroyed(const SDL_SysWMmsg& msg) {
+    if (msg.subsystem != SDL_SYSWM_X11 || watched == 0) return false;
+    // SDL is about to handle one event of its queue: the rest is thinned first.
+    ThinKeyFlood();
+    const XEvent& e = msg.msg.x11.event;
+    if (e.type != DestroyNotify || e.xdestroywindow.window != watched) return false;
+    gone = true;
+    return true;
+}
+
+bool X11WindowGone() { return gone; }
+
+void SettleX11() {
+    if (display) XSync(display, False);
+    display = nullptr;
+    watched = 0;
+}
+#else
+void WatchX11Window(SDL_Window*) {}
+bool IsX11WindowDestroyed(const SDL_SysWMmsg&) { return false; }
+bool X11WindowGone() { return false; }
+void SettleX11() {}
+#endif
+
+}  // namespace host

@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// What the graphics library needs from the machine beneath it.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "pc/graph/DrawCost.h"
+
+namespace graph {
+
+class MachineServices {
+public:
+    virtual ~MachineServices() = default;
+    // True when a VGA-class display is there to draw on. A host without one says why (once, on its
+    // own error stream) and answers false.
+    virtual bool DetectVga() = 0;
+    // Writes the line on the console and halts the program with exit code 1. Never returns.
+    [[noreturn]] virtual void Fatal(const std::string& line) = 0;
+    // Charges the machine clock for drawing work.
+    virtual void Charge(DrawCost kind, std::uint32_t count) = 0;
+};
+
+}  // namespace graph
