@@ -1,0 +1,17 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
+# Fails naming every source below ROOT that includes a thread, file or window-library header.
+file(GLOB_RECURSE sources ${ROOT}/*.h ${ROOT}/*.cpp)
+set(forbidden "#include <(thread|mutex|atomic|condition_variable|future|fstream|filesystem|SDL[^>]*)>|fopen\\(")
+set(bad "")
+foreach(source IN LISTS sources)
+  file(STRINGS ${source} lines REGEX "${forbidden}")
+  if(lines)
+    list(APPEND bad "${source}: ${lines}")
+  endif()
+endforeach()
+if(bad)
+  list(JOIN bad "\n" text)
+  message(FATAL_ERROR "the PC's layer uses what it must not:\n${text}")
+endif()
+list(LENGTH sources count)
+message(STATUS "${count} files of the PC's layer looked at")
