@@ -19,16 +19,29 @@ private:
     Machine& m_;
 };
 
+class Machine::RunTimeLink : public RunTimeServices {
+public:
+    explicit RunTimeLink(Machine& m) : m_(m) {}
+    Micros Now() const override { return m_.Now(); }
+    Micros TimeOfDay() const override { return m_.TimeOfDay(); }
+    void WaitUntil(Micros deadline) override { m_.WaitUntil(deadline); }
+    void WaitForKey() override { m_.WaitForKey(); }
+
+private:
+    Machine& m_;
+};
+
 Machine::Machine(Backend& backend, SoundSink& sound, ConsoleOut& console, MachineOptions options)
     : backend_(backend),
       sound_(sound),
       options_(options),
       keyboard_(scheduler_, ports_),
-      speaker_(scheduler_, sound_),
+      speaker_(scheduler_, ports_, sound_),
       cost_(options.periodDrawing),
       graphServices_(std::make_unique<GraphServices>(*this)),
       graph_(std::make_unique<graph::GraphLibrary>(screen_, *graphServices_)),
-      rtl_(*this, ports_, console, options.heapBytes) {
+      runTimeLink_(std::make_unique<RunTimeLink>(*this)),
+      rtl_(*runTimeLink_, ports_, bios_, console, options.heapBytes) {
     if (options.fmCard) fmCard_.emplace(scheduler_, ports_, sound_);
     keyboard_.OnByte([this](std::uint8_t b) { KeyByte(b); });
 }

@@ -19,6 +19,7 @@
 #include "pc/Keyboard.h"
 #include "pc/OplChip.h"
 #include "pc/PortBus.h"
+#include "pc/ProgramHalt.h"
 #include "pc/RunTime.h"
 #include "pc/SoundEvent.h"
 #include "pc/Speaker.h"
@@ -33,11 +34,6 @@ struct MachineOptions {
     bool periodDrawing = true;  // charge drawing the time it took on the period PC
     std::uint32_t heapBytes = DefaultHeapBytes;
     Micros startTimeOfDay = 0;  // microseconds since midnight when the machine starts
-};
-
-// Thrown by Halt and caught where the program was started; the game never sees it.
-struct ProgramHalt {
-    int code;
 };
 
 class Machine {
@@ -104,6 +100,7 @@ private:
     [[noreturn]] static void NoCurrentMachine();
     static inline Machine* current_ = nullptr;
     class GraphServices;
+    class RunTimeLink;
 
     Backend& backend_;
     SoundSink& sound_;
@@ -118,6 +115,7 @@ private:
     DrawCostModel cost_;
     std::unique_ptr<GraphServices> graphServices_;
     std::unique_ptr<graph::GraphLibrary> graph_;
+    std::unique_ptr<RunTimeLink> runTimeLink_;
     RunTime rtl_;
     bool waitingForKey_ = false;
     KeyByteWatcher keyWatcher_;

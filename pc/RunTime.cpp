@@ -4,7 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "pc/Machine.h"
+#include "pc/ProgramHalt.h"
+#include "pc/Speaker.h"
 
 namespace {
 
@@ -27,10 +28,11 @@ std::string Place(const void* address) {
 
 }  // namespace
 
-RunTime::RunTime(Machine& machine, PortBus& ports, ConsoleOut& console, std::uint32_t heapBytes)
-    : machine_(machine), ports_(ports), console_(console), heapFree_(heapBytes) {}
+RunTime::RunTime(RunTimeServices& machine, PortBus& ports, BiosKeyboard& bios, ConsoleOut& console,
+                 std::uint32_t heapBytes)
+    : machine_(machine), ports_(ports), bios_(bios), console_(console), heapFree_(heapBytes) {}
 
-Boolean RunTime::KeyPressed() const { return pendingScan_.has_value() || machine_.Bios().HasKey(); }
+Boolean RunTime::KeyPressed() const { return pendingScan_.has_value() || bios_.HasKey(); }
 
 char RunTime::ReadKey() {
     if (pendingScan_) {
@@ -39,8 +41,8 @@ char RunTime::ReadKey() {
         return scan;
     }
     machine_.WaitForKey();
-    if (machine_.Bios().TakeBreak()) Fail("^C", HaltCtrlBreak);
-    BiosKey k = *machine_.Bios().Take();
+    if (bios_.TakeBreak()) Fail("^C", HaltCtrlBreak);
+    BiosKey k = *bios_.Take();
     if (k.character == 0) pendingScan_ = k.scan;
     return static_cast<char>(k.character);
 }
@@ -49,8 +51,22 @@ void RunTime::Delay(Word milliseconds) {
     machine_.WaitUntil(machine_.Now() + static_cast<Micros>(milliseconds) * MicrosPerMilli);
 }
 
-void RunTime::Sound(Word hz) { machine_.PcSpeaker().Tone(hz); }
-void RunTime::NoSound() { machine_.PcSpeaker().Off(); }
+// The timer's channel 2 set to the tone, then the speaker switched on, as the PC's run time did.
+// Frequencies too low for the divisor leave the speaker as it was.
+void RunTime::Sound(Word hz) {
+    if (hz < SpeakerMinFrequency) return;
+    const auto divisor = static_cast<std::uint16_t>(PitFrequency / hz);
+    ports_.Out(PitCommandPort, PitChannel2SquareWave);
+    ports_.Out(PitChannel2Port, static_cast<Byte>(divisor & 0xFF));
+    ports_.Out(PitChannel2Port, static_cast<Byte>(divisor >> 8));
+    ports_.Out(SystemControlPort,
+               static_cast<Byte>(ports_.In(SystemControlPort) | SpeakerGateAndData));
+}
+
+void RunTime::NoSound() {
+    ports_.Out(SystemControlPort,
+               static_cast<Byte>(ports_.In(SystemControlPort) & ~SpeakerGateAndData));
+}
 
 Word RunTime::Random(Word range) {
     // A 32-bit counter through a strong integer hash: uniform and cheap, with a 32-bit seed.

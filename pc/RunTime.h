@@ -10,15 +10,16 @@
 #include <string_view>
 #include <vector>
 
+#include "pc/BiosKeyboard.h"
 #include "pc/Console.h"
 #include "pc/PortBus.h"
+#include "pc/RunTimeServices.h"
 #include "dos/Types.h"
-
-class Machine;
 
 class RunTime {
 public:
-    RunTime(Machine& machine, PortBus& ports, ConsoleOut& console, std::uint32_t heapBytes);
+    RunTime(RunTimeServices& machine, PortBus& ports, BiosKeyboard& bios, ConsoleOut& console,
+            std::uint32_t heapBytes);
     RunTime(const RunTime&) = delete;
     RunTime& operator=(const RunTime&) = delete;
 
@@ -51,8 +52,9 @@ public:
 private:
     void IoCheck(const void* caller);
 
-    Machine& machine_;
+    RunTimeServices& machine_;
     PortBus& ports_;
+    BiosKeyboard& bios_;
     ConsoleOut& console_;
     std::uint32_t randSeed_ = 0;
     std::uint32_t reseeds_ = 0;

@@ -120,7 +120,7 @@ TEST(OplSound, TonesTakeTheChipOnlyWhenPresentAndEnabled) {
             EXPECT_EQ(writes[10], ChipOp(0xB8, 0x00)) << name;
             EXPECT_TRUE(sim.Sounds().empty()) << name;  // and nothing from the speaker
         } else {
-            EXPECT_TRUE(sim.PortLog().empty()) << name;
+            EXPECT_TRUE(writes.empty()) << name;  // the chip's ports untouched
             ASSERT_EQ(sim.Sounds().size(), 2u) << name;
             EXPECT_EQ(sim.Sounds()[0].kind, SoundEvent::Kind::SpeakerTone) << name;
             EXPECT_EQ(sim.Sounds()[1].kind, SoundEvent::Kind::SpeakerOff) << name;

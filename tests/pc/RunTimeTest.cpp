@@ -247,4 +247,50 @@ TEST(Speaker, IgnoresFrequenciesUpTo18AndTunesByTheTimerDivisor) {
     EXPECT_EQ(sim.Sounds()[1].kind, SoundEvent::Kind::SpeakerOff);
 }
 
+// The run time's tone is the PC's: timer channel 2 set through its command port, the divisor low
+// byte first, then port B's gate and data bits; a tone while one sounds retunes it.
+TEST(Speaker, TheRunTimeProgramsTheTimerAndPortB) {
+    Simulation sim(NoDrawingCost());
+    sim.RecordPorts();
+    StartProgram(sim, [] {
+        Sound(440);   // divisor 2711 = 0x0A97
+        Sound(1000);  // 1193 = 0x04A9
+        NoSound();
+        Halt(0);
+    });
+    sim.RunUntil(Ms(10));
+    std::vector<std::pair<int, int>> writes;
+    for (const PortAccess& a : sim.PortLog())
+        if (a.write && (a.port == 0x42 || a.port == 0x43 || a.port == 0x61))
+            writes.emplace_back(a.port, a.value & (a.port == 0x61 ? 0x03 : 0xFF));
+    const std::vector<std::pair<int, int>> expected = {{0x43, 0xB6}, {0x42, 0x97}, {0x42, 0x0A},
+                                                       {0x61, 0x03}, {0x43, 0xB6}, {0x42, 0xA9},
+                                                       {0x42, 0x04}, {0x61, 0x03}, {0x61, 0x00}};
+    EXPECT_EQ(writes, expected);
+    ASSERT_EQ(sim.Sounds().size(), 3u);  // on, retuned, off
+    EXPECT_EQ(sim.Sounds()[0].divisor, 0x0A97);
+    EXPECT_EQ(sim.Sounds()[1].divisor, 0x04A9);
+    EXPECT_EQ(sim.Sounds()[2].kind, SoundEvent::Kind::SpeakerOff);
+}
+
+// A program that drives the ports itself is heard as well: the speaker is a device on the bus.
+TEST(Speaker, SoundsFromItsPortsAlone) {
+    Simulation sim(NoDrawingCost());
+    StartProgram(sim, [] {
+        PortOut(0x61, PortIn(0x61) | 0x03);  // gate on before a divisor: silent
+        PortOut(0x43, 0xB6);
+        PortOut(0x42, 0x34);
+        PortOut(0x42, 0x12);  // the tone starts as the divisor is complete
+        Delay(5);
+        PortOut(0x61, PortIn(0x61) & 0xFE);  // the gate alone off: silent
+        Halt(0);
+    });
+    sim.RunUntil(Ms(10));
+    ASSERT_EQ(sim.Sounds().size(), 2u);
+    EXPECT_EQ(sim.Sounds()[0].kind, SoundEvent::Kind::SpeakerTone);
+    EXPECT_EQ(sim.Sounds()[0].divisor, 0x1234);
+    EXPECT_EQ(sim.Sounds()[1].kind, SoundEvent::Kind::SpeakerOff);
+    EXPECT_EQ(sim.Sounds()[1].time - sim.Sounds()[0].time, Ms(5));
+}
+
 }  // namespace
