@@ -4,18 +4,17 @@
 #pragma once
 #include <string>
 
+#include "pc/MachineView.h"
 #include "pc/Time.h"
-
-class Machine;
 
 class Backend {
 public:
     virtual ~Backend() = default;
     // Lets machine time reach `deadline` (which may be Forever while waiting for a key). May
     // return earlier, after it delivered input to the machine; the machine then looks again.
-    virtual void WaitUntil(Machine& m, Micros deadline) = 0;
+    virtual void WaitUntil(MachineView& m, Micros deadline) = 0;
     // Drawing has just been charged to the clock; the backend may show it or catch up.
-    virtual void Drawn(Machine& m) = 0;
+    virtual void Drawn(MachineView& m) = 0;
     // Whether a VGA-class display is there; when not, says why on the host's error stream.
     virtual bool DetectVga() = 0;
 };

@@ -60,14 +60,20 @@ void Machine::When(Micros at, std::function<void()> change) {
     if (at <= Now() && !scheduler_.Running()) scheduler_.AdvanceTo(Now());
 }
 
-void Machine::PressKey(PcKey key, Micros at) {
-    When(at, [this, key] { keyboard_.Press(key); });
-}
-void Machine::ReleaseKey(PcKey key, Micros at) {
-    When(at, [this, key] { keyboard_.Release(key); });
-}
-void Machine::ReleaseAllKeys(Micros at) {
-    When(at, [this] { keyboard_.ReleaseAll(); });
+void Machine::ChangeKey(const KeyChange& change, Micros at) {
+    When(at, [this, change] {
+        switch (change.kind) {
+            case KeyChange::Kind::Press:
+                keyboard_.Press(change.key);
+                break;
+            case KeyChange::Kind::Release:
+                keyboard_.Release(change.key);
+                break;
+            case KeyChange::Kind::ReleaseAll:
+                keyboard_.ReleaseAll();
+                break;
+        }
+    });
 }
 void Machine::ArriveKeyByte(std::uint8_t byte, Micros at, std::function<void()> then) {
     When(at, [this, byte, then = std::move(then)] {

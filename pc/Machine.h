@@ -16,7 +16,9 @@
 #include "pc/Console.h"
 #include "pc/DrawCostModel.h"
 #include "pc/Framebuffer.h"
+#include "pc/KeyChange.h"
 #include "pc/Keyboard.h"
+#include "pc/MachineView.h"
 #include "pc/OplChip.h"
 #include "pc/PortBus.h"
 #include "pc/ProgramHalt.h"
@@ -36,15 +38,16 @@ struct MachineOptions {
     Micros startTimeOfDay = 0;  // microseconds since midnight when the machine starts
 };
 
-class Machine {
+class Machine final : public MachineView {
 public:
     Machine(Backend& backend, SoundSink& sound, ConsoleOut& console, MachineOptions options = {});
     ~Machine();
     Machine(const Machine&) = delete;
     Machine& operator=(const Machine&) = delete;
 
-    Micros Now() const { return scheduler_.Now(); }
+    Micros Now() const override { return scheduler_.Now(); }
     Framebuffer& Screen() { return screen_; }
+    const Framebuffer& Screen() const override { return screen_; }
     PortBus& Ports() { return ports_; }
     const Keyboard& Keys() const { return keyboard_; }
     BiosKeyboard& Bios() { return bios_; }
@@ -56,20 +59,15 @@ public:
     using KeyByteWatcher = std::function<void(Micros, std::uint8_t)>;
     void WatchKeyBytes(KeyByteWatcher watcher) { keyWatcher_ = std::move(watcher); }
 
-    // The one way in for keys and time, whatever drives the machine. Each key change is stamped
-    // with the machine time it happens at, and happens when time reaches it; a stamp at or
-    // before the present happens at once.
-    void PressKey(PcKey key, Micros at);
-    void ReleaseKey(PcKey key, Micros at);
-    void ReleaseAllKeys(Micros at);
+    // The one way in for keys and time, whatever drives the machine (MachineView).
+    void ChangeKey(const KeyChange& change, Micros at) override;
     // A byte that reaches the keyboard controller by itself at `at` (a recording's); `then`
     // runs right after it arrived.
     void ArriveKeyByte(std::uint8_t byte, Micros at, std::function<void()> then = {});
     // Ends the program with `code` when time reaches `at` (a replay's recorded end), if `ready`
     // (asked then) agrees.
     void HaltAt(Micros at, int code, std::function<bool()> ready = {});
-    // The backend lets time pass up to t; every device's events due on the way run at their times.
-    void AdvanceTo(Micros t) { scheduler_.AdvanceTo(t); }
+    void AdvanceTo(Micros t) override { scheduler_.AdvanceTo(t); }
 
     // Time passes: the backend waits (host) or jumps (simulation) until `deadline`.
     void WaitUntil(Micros deadline);

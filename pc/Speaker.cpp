@@ -11,8 +11,8 @@ Speaker::Speaker(const Scheduler& scheduler, PortBus& ports, SoundSink& sink)
       command_(ports.Claim(PitCommandPort, nullptr, [this](std::uint8_t v) { Command(v); })),
       channel2_(ports.Claim(PitChannel2Port, nullptr, [this](std::uint8_t v) { Channel2(v); })),
       controlPort_(ports.Claim(
-          SystemControlPort, [this] { return control_; },
-          [this](std::uint8_t v) { Control(v); })) {}
+          SystemControlPort, [this] { return control_; }, [this](std::uint8_t v) { Control(v); })) {
+}
 
 void Speaker::Command(std::uint8_t value) {
     // A command for channel 2 starts a new divisor, low byte first.

@@ -48,31 +48,26 @@ bool Gamepads::IsGamepadEvent(const SDL_Event& e) {
     return e.type >= SDL_CONTROLLERAXISMOTION && e.type <= SDL_CONTROLLERDEVICEREMAPPED;
 }
 
-bool Gamepads::Set(Machine& m, Micros at, Held& held, int key, std::uint8_t control, bool down) {
+bool Gamepads::Set(const Entry& to, Held& held, int key, std::uint8_t control, bool down) {
     std::uint8_t before = held[key];
     held[key] = down ? before | control : before & ~control;
     if ((before != 0) == (held[key] != 0)) return false;
     if (held[key])
-        m.PressKey(Keys[key], at);
-    else if (m.Keys().IsDown(Keys[key]))
-        m.ReleaseKey(Keys[key], at);
+        to.keys.Enter(to.m, KeyChange::Press(Keys[key]), to.at);
+    else if (to.keys.IsDown(Keys[key]))
+        to.keys.Enter(to.m, KeyChange::Release(Keys[key]), to.at);
     return true;
 }
 
-bool Gamepads::ReleaseAll(Machine& m, Micros at, Held& held) {
+bool Gamepads::ReleaseAll(const Entry& to, Held& held) {
     bool changed = false;
     for (int key = 0; key < static_cast<int>(held.size()); ++key)
-        changed |= Set(m, at, held, key, 0xFF, false);
+        changed |= Set(to, held, key, 0xFF, false);
     return changed;
 }
 
-bool Gamepads::Handle(const SDL_Event& e, Machine& m, Micros at) {
-    bool changed = Change(e, m, at);
-    m.AdvanceTo(at);  // the keys change now, at their stamp
-    return changed;
-}
-
-bool Gamepads::Change(const SDL_Event& e, Machine& m, Micros at) {
+bool Gamepads::Handle(const SDL_Event& e, KeyEntry& keys, MachineView& m, Micros at) {
+    const Entry to{keys, m, at};
     switch (e.type) {
         case SDL_CONTROLLERDEVICEADDED:
             // The index of a device now there; joysticks that are no game controller stay out.
@@ -87,7 +82,7 @@ bool Gamepads::Change(const SDL_Event& e, Machine& m, Micros at) {
         case SDL_CONTROLLERDEVICEREMOVED: {
             auto pad = pads_.find(e.cdevice.which);
             if (pad == pads_.end()) return false;
-            bool changed = ReleaseAll(m, at, pad->second.held);
+            bool changed = ReleaseAll(to, pad->second.held);
             SDL_GameControllerClose(pad->second.controller);
             pads_.erase(pad);
             return changed;
@@ -98,7 +93,7 @@ bool Gamepads::Change(const SDL_Event& e, Machine& m, Micros at) {
             if (pad == pads_.end()) return false;
             for (const ButtonKey& b : Buttons)
                 if (b.button == e.cbutton.button)
-                    return Set(m, at, pad->second.held, b.key, b.control,
+                    return Set(to, pad->second.held, b.key, b.control,
                                e.type == SDL_CONTROLLERBUTTONDOWN);
             return false;
         }
@@ -118,7 +113,7 @@ bool Gamepads::Change(const SDL_Event& e, Machine& m, Micros at) {
             auto lean = [&](int key, bool toward) {
                 bool down = (held[key] & Stick) ? toward && std::abs(v) > StickReleased
                                                 : toward && std::abs(v) > StickPressed;
-                return Set(m, at, held, key, Stick, down);
+                return Set(to, held, key, Stick, down);
             };
             bool changed = lean(low, v < 0);
             changed |= lean(high, v > 0);

@@ -10,7 +10,8 @@
 #include <cstdint>
 #include <map>
 
-#include "pc/Machine.h"
+#include "pc/MachineView.h"
+#include "frontends/sdl/KeyEntry.h"
 
 namespace host {
 
@@ -31,9 +32,9 @@ public:
 
     // Starts SDL's game controller support; the controllers already there arrive as events.
     bool Start();
-    // A controller event seen at machine time `at`, which the machine has reached: true when
-    // keys went down or up.
-    bool Handle(const SDL_Event& e, Machine& m, Micros at);
+    // A controller event seen at machine time `at`, which the machine has reached: the keys it
+    // moves enter by `keys`; true when keys went down or up.
+    bool Handle(const SDL_Event& e, KeyEntry& keys, MachineView& m, Micros at);
     bool Any() const { return !pads_.empty(); }
     static bool IsGamepadEvent(const SDL_Event& e);
 
@@ -44,9 +45,13 @@ private:
         SDL_GameController* controller;
         Held held{};
     };
-    bool Change(const SDL_Event& e, Machine& m, Micros at);
-    bool Set(Machine& m, Micros at, Held& held, int key, std::uint8_t control, bool down);
-    bool ReleaseAll(Machine& m, Micros at, Held& held);
+    struct Entry {
+        KeyEntry& keys;
+        MachineView& m;
+        Micros at;
+    };
+    bool Set(const Entry& to, Held& held, int key, std::uint8_t control, bool down);
+    bool ReleaseAll(const Entry& to, Held& held);
 
     bool started_ = false;
     std::map<SDL_JoystickID, Pad> pads_;

@@ -14,7 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "pc/Machine.h"
+#include "pc/Keyboard.h"  // the buffer a flood cannot outrun
+#include "pc/ProgramHalt.h"
 #include "frontends/sdl/KeyInput.h"
 #include "frontends/sdl/Screenshots.h"
 #include "frontends/sdl/X11Watch.h"
@@ -73,16 +74,16 @@ bool HostBackend::DetectVga() {
     return true;
 }
 
-void HostBackend::WaitUntil(Machine& m, Micros deadline) {
-    if (endCheck_ && endCheck_(m)) throw ProgramHalt{endCode_};
+void HostBackend::WaitUntil(MachineView& m, Micros deadline) {
+    if (endCheck_ && endCheck_()) throw ProgramHalt{endCode_};
     map_.Follow(m.Now(), clock_.Now());
     SpareWork(map_.RealOf(deadline));
     if (Serve(m, map_.RealOf(deadline), deadline)) return;
     m.AdvanceTo(deadline);
 }
 
-void HostBackend::Drawn(Machine& m) {
-    if (endCheck_ && endCheck_(m)) throw ProgramHalt{endCode_};
+void HostBackend::Drawn(MachineView& m) {
+    if (endCheck_ && endCheck_()) throw ProgramHalt{endCode_};
     Micros due = map_.RealOf(m.Now());
     SpareWork(due);
     Micros now = clock_.Now();
@@ -96,7 +97,7 @@ void HostBackend::Drawn(Machine& m) {
     }
 }
 
-bool HostBackend::Serve(Machine& m, Micros until, Micros latest) {
+bool HostBackend::Serve(MachineView& m, Micros until, Micros latest) {
     for (;;) {
         EndIfStopped();
         SDL_Event e;
@@ -106,7 +107,7 @@ bool HostBackend::Serve(Machine& m, Micros until, Micros latest) {
             if (keysDropped_) {
                 // Keys may have gone up or down among them.
                 keysDropped_ = false;
-                if (MatchHeldKeys(SDL_GetKeyboardState(nullptr), m, InputTime(m, latest)))
+                if (MatchHeldKeys(SDL_GetKeyboardState(nullptr), keys_, m, StampInput(m, latest)))
                     return true;
             }
         }
@@ -153,7 +154,7 @@ bool HostBackend::ShowFits(Micros now, Micros until) {
     return now >= *putOffSince_ + refresh_ && now + showCost_ + FinalStretch <= until;
 }
 
-bool HostBackend::Handle(Machine& m, const SDL_Event& e, Micros latest) {
+bool HostBackend::Handle(MachineView& m, const SDL_Event& e, Micros latest) {
     switch (e.type) {
         case SDL_QUIT:
             EndProgram(0);
@@ -178,7 +179,7 @@ bool HostBackend::Handle(Machine& m, const SDL_Event& e, Micros latest) {
         case SDL_KEYDOWN:
         case SDL_KEYUP:
             if (replaying_) {
-                switch (HandleReplayKeyEvent(e, m.Keys())) {
+                switch (HandleReplayKeyEvent(e, keys_)) {
                     case KeyOutcome::EndReplay:
                         EndProgram(0);
                     case KeyOutcome::ToggleFullscreen:
@@ -200,10 +201,9 @@ bool HostBackend::Handle(Machine& m, const SDL_Event& e, Micros latest) {
             if (!Gamepads::IsGamepadEvent(e)) return false;
             break;
     }
-    Micros at = InputTime(m, latest);
-    m.AdvanceTo(at);
-    if (Gamepads::IsGamepadEvent(e)) return gamepads_.Handle(e, m, at);
-    switch (FeedKeyEvent(e, m, at)) {
+    Micros at = StampInput(m, latest);
+    if (Gamepads::IsGamepadEvent(e)) return gamepads_.Handle(e, keys_, m, at);
+    switch (FeedKeyEvent(e, keys_, m, at)) {
         case KeyOutcome::ForThePc:
             return true;
         case KeyOutcome::ToggleFullscreen:
@@ -223,7 +223,7 @@ bool HostBackend::Handle(Machine& m, const SDL_Event& e, Micros latest) {
     return false;
 }
 
-void HostBackend::Paused(Machine& m) {
+void HostBackend::Paused(MachineView& m) {
     Micros start = clock_.Now();
     if (pause_) pause_();
     window_->SetPaused(true);
@@ -247,7 +247,7 @@ void HostBackend::Paused(Machine& m) {
                     EndProgram(0);
                 case SDL_KEYDOWN:
                     if (e.key.repeat) break;
-                    switch (HostAction(e.key, m.Keys()).value_or(KeyOutcome::None)) {
+                    switch (HostAction(e.key, keys_).value_or(KeyOutcome::None)) {
                         case KeyOutcome::Pause:
                             resumed = true;
                             break;
@@ -289,9 +289,9 @@ void HostBackend::Paused(Machine& m) {
     window_->SetPaused(false);
     for (const SDL_Event& e : releases)
         if (Gamepads::IsGamepadEvent(e))
-            gamepads_.Handle(e, m, m.Now());
+            gamepads_.Handle(e, keys_, m, m.Now());
         else
-            FeedKeyEvent(e, m, m.Now());
+            FeedKeyEvent(e, keys_, m, m.Now());
 }
 
 void HostBackend::TakeScreenshot(const Framebuffer& fb) {
@@ -328,8 +328,10 @@ void HostBackend::EndIfStopped() {
 
 // Input comes at the machine time of now, but never before the machine's present nor after the
 // wait's deadline.
-Micros HostBackend::InputTime(Machine& m, Micros latest) {
-    return std::clamp(map_.MachineOf(clock_.Now()), m.Now(), std::max(latest, m.Now()));
+Micros HostBackend::StampInput(MachineView& m, Micros latest) {
+    Micros at = std::clamp(map_.MachineOf(clock_.Now()), m.Now(), std::max(latest, m.Now()));
+    m.AdvanceTo(at);
+    return at;
 }
 
 int HostBackend::Admit(void* backend, SDL_Event* e) {
@@ -361,16 +363,16 @@ void HostBackend::EndProgram(int code) {
     throw ProgramHalt{code};
 }
 
-bool HostBackend::Changed(Machine& m) const {
+bool HostBackend::Changed(MachineView& m) const {
     return refreshNeeded_ || !shownOnce_ || m.Screen().Generation() != shownGeneration_;
 }
 
-Micros HostBackend::NextShow(Machine& m) const {
+Micros HostBackend::NextShow(MachineView& m) const {
     if (!Changed(m)) return Forever;
     return shownOnce_ ? lastShow_ + refresh_ : 0;
 }
 
-void HostBackend::Show(Machine& m, Micros now) {
+void HostBackend::Show(MachineView& m, Micros now) {
     const Framebuffer& fb = m.Screen();
     window_->Show(fb, refreshNeeded_ || !shownOnce_);
     Micros cost = clock_.Now() - now;

@@ -11,8 +11,10 @@
 #include <optional>
 
 #include "pc/Backend.h"
+#include "pc/MachineView.h"
 #include "pc/Framebuffer.h"
 #include "frontends/sdl/Gamepads.h"
+#include "frontends/sdl/KeyEntry.h"
 #include "frontends/sdl/HostSettings.h"
 #include "frontends/sdl/OutputWriter.h"
 #include "frontends/sdl/RealClock.h"
@@ -50,7 +52,7 @@ public:
     ~HostBackend() override;
 
     // The machine whose program is about to run.
-    void Attach(Machine& m) { machine_ = &m; }
+    void Attach(MachineView& m) { machine_ = &m; }
     void Detach() { machine_ = nullptr; }
     void OnPresent(PresentObserver observer) { observer_ = std::move(observer); }
     // Called as the PC stops at Pause and as it resumes, with the real time it stood still.
@@ -66,50 +68,52 @@ public:
     // The PC's keyboard plays a recording; typed keys never reach it.
     void Replaying() { replaying_ = true; }
     // Ends the program with `code` at the first wait or drawing where `check` holds.
-    void EndWhen(std::function<bool(Machine&)> check, int code) {
+    void EndWhen(std::function<bool()> check, int code) {
         endCheck_ = std::move(check);
         endCode_ = code;
     }
     // Whether the host ended the program (the window closed, Esc during a replay).
     bool EndedByHost() const { return endedByHost_; }
 
-    void WaitUntil(Machine& m, Micros deadline) override;
-    void Drawn(Machine& m) override;
+    void WaitUntil(MachineView& m, Micros deadline) override;
+    void Drawn(MachineView& m) override;
     bool DetectVga() override;
 
 private:
     [[noreturn]] void EndProgram(int code);
     // Pumps events and presents until real time `until` or until input reached the machine
     // (then true). Keys are stamped no later than machine time `latest`.
-    bool Serve(Machine& m, Micros until, Micros latest);
-    bool Handle(Machine& m, const SDL_Event& e, Micros latest);
+    bool Serve(MachineView& m, Micros until, Micros latest);
+    bool Handle(MachineView& m, const SDL_Event& e, Micros latest);
     // Decides, as SDL queues it, whether an event is kept (1) or dropped (0).
     static int Admit(void* backend, SDL_Event* e);
     // Ends the program when a stop was asked for or the window was taken away.
     void EndIfStopped();
-    // Machine time of now for input, within the machine's present and the wait's deadline.
-    Micros InputTime(Machine& m, Micros latest);
+    // Stamps input seen now: the machine time of now, within the machine's present and the
+    // wait's deadline, which the machine then reaches. The one place input gets its time.
+    Micros StampInput(MachineView& m, Micros latest);
     // Whether a frame can be shown now without making the wait until `until` late.
     bool ShowFits(Micros now, Micros until);
     // Runs the spare work if real time is far enough behind `due`.
     void SpareWork(Micros due);
     // The PC stands still until Pause comes again; the window and the host's keys still work.
-    void Paused(Machine& m);
+    void Paused(MachineView& m);
     void TakeScreenshot(const Framebuffer& fb);
     // Sleeps until the window system has events, or `most` at most.
     void AwaitEvents(Micros most);
     // How long a wait may sleep before it looks for input that does not wake it.
     Micros Wake() const { return gamepads_.Any() ? GamepadPoll : IdleWake; }
-    bool Changed(Machine& m) const;
-    Micros NextShow(Machine& m) const;
-    void Show(Machine& m, Micros now);
+    bool Changed(MachineView& m) const;
+    Micros NextShow(MachineView& m) const;
+    void Show(MachineView& m, Micros now);
 
     const RealClock& clock_;
     TimeMap& map_;
     StopSignals& signals_;
     OutputWriter& output_;
     HostSettings settings_;
-    Machine* machine_ = nullptr;
+    MachineView* machine_ = nullptr;
+    KeyEntry keys_;
     Gamepads gamepads_;  // after the window's end, so SDL's video outlives no controller
     std::unique_ptr<Window> window_;
     std::optional<int> events_;  // the window system's descriptor, when it has one
@@ -128,7 +132,7 @@ private:
     std::function<void()> spareWork_;
     bool replaying_ = false;
     bool endedByHost_ = false;
-    std::function<bool(Machine&)> endCheck_;
+    std::function<bool()> endCheck_;
     int endCode_ = 0;
 };
 

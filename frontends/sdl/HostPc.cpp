@@ -104,7 +104,7 @@ int HostPc::Run(ProgramEntry program) {
         if (end.how == EndKind::Host)
             machine.HaltAt(end.time, end.code, [this, &machine, atEnd, end] {
                 if (atEnd(machine)) return true;
-                backend_.EndWhen(atEnd, end.code);
+                backend_.EndWhen([atEnd, &machine] { return atEnd(machine); }, end.code);
                 return false;
             });
     }

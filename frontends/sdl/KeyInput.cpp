@@ -7,14 +7,11 @@ namespace host {
 
 namespace {
 
-bool CtrlDown(const Keyboard& k) { return k.IsDown(keys::LeftCtrl) || k.IsDown(keys::RightCtrl); }
-bool AltDown(const Keyboard& k) { return k.IsDown(keys::LeftAlt) || k.IsDown(keys::RightAlt); }
-
 KeyMeaning ForThePc(KeyChange::Kind kind, PcKey key = {}) {
     return {KeyOutcome::ForThePc, {kind, key}};
 }
 
-KeyMeaning Press(const SDL_KeyboardEvent& e, const Keyboard& held) {
+KeyMeaning Press(const SDL_KeyboardEvent& e, const KeyEntry& held) {
     if (e.repeat) return {};
     if (auto action = HostAction(e, held)) return {*action, {}};
     SDL_Scancode position = e.keysym.scancode;
@@ -25,7 +22,7 @@ KeyMeaning Press(const SDL_KeyboardEvent& e, const Keyboard& held) {
     return ForThePc(KeyChange::Kind::Press, *key);
 }
 
-KeyMeaning Release(const SDL_KeyboardEvent& e, const Keyboard& held) {
+KeyMeaning Release(const SDL_KeyboardEvent& e, const KeyEntry& held) {
     if (e.keysym.scancode == ScreenshotKey) return {};
     auto key = e.keysym.scancode == SDL_SCANCODE_PAUSE ? keys::Break : PcKeyAt(e.keysym.scancode);
     if (!key || !held.IsDown(*key)) return {};
@@ -34,23 +31,23 @@ KeyMeaning Release(const SDL_KeyboardEvent& e, const Keyboard& held) {
 
 }  // namespace
 
-std::optional<KeyOutcome> HostAction(const SDL_KeyboardEvent& e, const Keyboard& held) {
+std::optional<KeyOutcome> HostAction(const SDL_KeyboardEvent& e, const KeyEntry& held) {
     SDL_Scancode position = e.keysym.scancode;
-    if (position == SDL_SCANCODE_RETURN && (AltDown(held) || (e.keysym.mod & KMOD_ALT)))
+    if (position == SDL_SCANCODE_RETURN && (held.AltDown() || (e.keysym.mod & KMOD_ALT)))
         return KeyOutcome::ToggleFullscreen;
     // Pause alone is the host's; with Ctrl it is the PC's Break.
-    if (position == SDL_SCANCODE_PAUSE && !CtrlDown(held)) return KeyOutcome::Pause;
+    if (position == SDL_SCANCODE_PAUSE && !held.CtrlDown()) return KeyOutcome::Pause;
     if (position == ScreenshotKey) return KeyOutcome::Screenshot;
     return std::nullopt;
 }
 
-KeyOutcome HandleReplayKeyEvent(const SDL_Event& event, const Keyboard& held) {
+KeyOutcome HandleReplayKeyEvent(const SDL_Event& event, const KeyEntry& held) {
     if (event.type != SDL_KEYDOWN || event.key.repeat) return KeyOutcome::None;
     if (event.key.keysym.scancode == SDL_SCANCODE_ESCAPE) return KeyOutcome::EndReplay;
     return HostAction(event.key, held).value_or(KeyOutcome::None);
 }
 
-KeyMeaning TranslateKeyEvent(const SDL_Event& event, const Keyboard& held) {
+KeyMeaning TranslateKeyEvent(const SDL_Event& event, const KeyEntry& held) {
     switch (event.type) {
         case SDL_KEYDOWN:
             return Press(event.key, held);
@@ -66,26 +63,13 @@ KeyMeaning TranslateKeyEvent(const SDL_Event& event, const Keyboard& held) {
     }
 }
 
-KeyOutcome FeedKeyEvent(const SDL_Event& event, Machine& m, Micros at) {
-    KeyMeaning meaning = TranslateKeyEvent(event, m.Keys());
-    if (meaning.outcome != KeyOutcome::ForThePc) return meaning.outcome;
-    const KeyChange& change = meaning.change;
-    switch (change.kind) {
-        case KeyChange::Kind::Press:
-            m.PressKey(change.key, at);
-            break;
-        case KeyChange::Kind::Release:
-            m.ReleaseKey(change.key, at);
-            break;
-        case KeyChange::Kind::ReleaseAll:
-            m.ReleaseAllKeys(at);
-            break;
-    }
-    m.AdvanceTo(at);
-    return KeyOutcome::ForThePc;
+KeyOutcome FeedKeyEvent(const SDL_Event& event, KeyEntry& keys, MachineView& m, Micros at) {
+    KeyMeaning meaning = TranslateKeyEvent(event, keys);
+    if (meaning.outcome == KeyOutcome::ForThePc) keys.Enter(m, meaning.change, at);
+    return meaning.outcome;
 }
 
-bool MatchHeldKeys(const Uint8* held, Machine& m, Micros at) {
+bool MatchHeldKeys(const Uint8* held, KeyEntry& keys, MachineView& m, Micros at) {
     bool changed = false;
     // Releases first, as a keyboard whose keys were let go of and then pressed would send them.
     for (bool down : {false, true})
@@ -94,16 +78,12 @@ bool MatchHeldKeys(const Uint8* held, Machine& m, Micros at) {
                            ? std::optional<PcKey>(keys::Break)
                            : PcKeyAt(static_cast<SDL_Scancode>(position));
             // Break is a key of its own only with Ctrl: never pressed here.
-            if (!key || (held[position] != 0) != down || m.Keys().IsDown(*key) == down ||
+            if (!key || (held[position] != 0) != down || keys.IsDown(*key) == down ||
                 (down && *key == keys::Break))
                 continue;
-            if (down)
-                m.PressKey(*key, at);
-            else
-                m.ReleaseKey(*key, at);
+            keys.Enter(m, down ? KeyChange::Press(*key) : KeyChange::Release(*key), at);
             changed = true;
         }
-    if (changed) m.AdvanceTo(at);
     return changed;
 }
 

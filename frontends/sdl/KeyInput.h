@@ -6,17 +6,11 @@
 
 #include <optional>
 
-#include "pc/Keyboard.h"
-#include "pc/Machine.h"
+#include "pc/KeyChange.h"
+#include "pc/MachineView.h"
+#include "frontends/sdl/KeyEntry.h"
 
 namespace host {
-
-// A change of the PC's keys.
-struct KeyChange {
-    enum class Kind { Press, Release, ReleaseAll };
-    Kind kind = Kind::ReleaseAll;
-    PcKey key;  // for Press and Release
-};
 
 enum class KeyOutcome {
     None,              // nothing for the PC
@@ -35,23 +29,23 @@ struct KeyMeaning {
 // The keys the host keeps for itself; the PC never sees them.
 inline constexpr SDL_Scancode ScreenshotKey = SDL_SCANCODE_F12;
 
-// The host's action for a key going down with the PC's keyboard as it is, if the key is one of
-// the host's.
-std::optional<KeyOutcome> HostAction(const SDL_KeyboardEvent& press, const Keyboard& held);
+// The host's action for a key going down with the host's keys held as they are, if the key is
+// one of the host's.
+std::optional<KeyOutcome> HostAction(const SDL_KeyboardEvent& press, const KeyEntry& held);
 
-// What a window event means, with the PC's keys held as they are. Changes nothing.
-KeyMeaning TranslateKeyEvent(const SDL_Event& event, const Keyboard& held);
+// What a window event means, with the host's keys held as they are. Changes nothing.
+KeyMeaning TranslateKeyEvent(const SDL_Event& event, const KeyEntry& held);
 
 // The event seen at machine time `at`, which the machine has reached: a change it means for the
-// PC is handed to the machine and happens now; the outcome says what it meant.
-KeyOutcome FeedKeyEvent(const SDL_Event& event, Machine& m, Micros at);
+// PC enters by `keys` and happens now; the outcome says what it meant.
+KeyOutcome FeedKeyEvent(const SDL_Event& event, KeyEntry& keys, MachineView& m, Micros at);
 // After key events were dropped, at machine time `at`: the PC's keys made to match the keys held
 // by the window system's own record (`held`, indexed by SDL scancode), so that none stays down
 // and a key held through the flood works, as a real keyboard's repeat would send it again.
 // Whether any changed.
-bool MatchHeldKeys(const Uint8* held, Machine& m, Micros at);
+bool MatchHeldKeys(const Uint8* held, KeyEntry& keys, MachineView& m, Micros at);
 // During a replay the PC's keyboard plays the recording: typed keys reach it not at all, and
 // only Esc and the host's keys do anything.
-KeyOutcome HandleReplayKeyEvent(const SDL_Event& event, const Keyboard& held);
+KeyOutcome HandleReplayKeyEvent(const SDL_Event& event, const KeyEntry& held);
 
 }  // namespace host

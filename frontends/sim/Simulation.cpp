@@ -27,9 +27,9 @@ Simulation::~Simulation() {
     }
 }
 
-void Simulation::Press(PcKey key, Micros at) { machine_.PressKey(key, at); }
+void Simulation::Press(PcKey key, Micros at) { machine_.ChangeKey(KeyChange::Press(key), at); }
 
-void Simulation::Release(PcKey key, Micros at) { machine_.ReleaseKey(key, at); }
+void Simulation::Release(PcKey key, Micros at) { machine_.ChangeKey(KeyChange::Release(key), at); }
 
 void Simulation::Tap(PcKey key, Micros at, Micros hold) {
     Press(key, at);
@@ -113,7 +113,7 @@ bool Simulation::ShouldPause() const {
     return machine_.Now() >= stopAt_ || (condition_ && (*condition_)());
 }
 
-void Simulation::WaitUntil(Machine& m, Micros deadline) {
+void Simulation::WaitUntil(MachineView& m, Micros deadline) {
     if (condition_ && (*condition_)()) {
         conditionMet_ = true;
         PauseProgram();
@@ -127,7 +127,7 @@ void Simulation::WaitUntil(Machine& m, Micros deadline) {
     }
 }
 
-void Simulation::Drawn(Machine&) {
+void Simulation::Drawn(MachineView&) {
     if (ShouldPause()) {
         conditionMet_ = condition_ && (*condition_)();
         PauseProgram();

@@ -78,8 +78,8 @@ private:
     struct Abort {};
 
     // Backend
-    void WaitUntil(Machine& m, Micros deadline) override;
-    void Drawn(Machine& m) override;
+    void WaitUntil(MachineView& m, Micros deadline) override;
+    void Drawn(MachineView& m) override;
     bool DetectVga() override;
     // SoundSink
     void Emit(const SoundEvent& e) override { sounds_.push_back(e); }

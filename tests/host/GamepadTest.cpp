@@ -61,13 +61,14 @@ protected:
         SDL_PumpEvents();
         SDL_Event e;
         while (SDL_PollEvent(&e))
-            if (host::Gamepads::IsGamepadEvent(e)) pads_.Handle(e, pc_, pc_.Now());
+            if (host::Gamepads::IsGamepadEvent(e)) pads_.Handle(e, keys_, pc_, pc_.Now());
         pc_.AdvanceTo(pc_.Now() + 10 * Ms);
     }
     std::vector<std::uint8_t> Sent() { return std::exchange(bytes_, {}); }
 
     Simulation sim_;  // a PC not running a program
     Machine& pc_ = sim_.Pc();
+    host::KeyEntry keys_;
     host::Gamepads pads_;
     std::vector<SDL_Joystick*> plugged_;
     std::vector<std::uint8_t> bytes_;

@@ -18,6 +18,7 @@ constexpr Micros Ms = MicrosPerMilli;
 struct PcKeyboard {
     Simulation sim;
     Machine& pc = sim.Pc();
+    host::KeyEntry keys;
     std::vector<std::uint8_t> bytes;
 
     PcKeyboard() {
@@ -25,7 +26,7 @@ struct PcKeyboard {
     }
     KeyOutcome At(Micros t, const SDL_Event& e) {
         pc.AdvanceTo(t);
-        return host::FeedKeyEvent(e, pc, t);
+        return host::FeedKeyEvent(e, keys, pc, t);
     }
     void Settle() { pc.AdvanceTo(pc.Now() + 10 * Ms); }
 };
@@ -173,11 +174,12 @@ TEST(DroppedKeyEvents, KeysLetGoOfAreReleasedAndKeysHeldThroughArePressed) {
     std::vector<Uint8> held(SDL_NUM_SCANCODES, 0);
     held[SDL_SCANCODE_SPACE] = 1;
     held[SDL_SCANCODE_RIGHT] = 1;
-    EXPECT_TRUE(host::MatchHeldKeys(held.data(), pc.pc, pc.pc.Now()));
+    EXPECT_TRUE(host::MatchHeldKeys(held.data(), pc.keys, pc.pc, pc.pc.Now()));
     pc.Settle();
     EXPECT_EQ(pc.bytes, (std::vector<std::uint8_t>{0xE0, 0xCB, 0xE0, 0x4D}));
     EXPECT_TRUE(pc.pc.Keys().IsDown(keys::Space));
-    EXPECT_FALSE(host::MatchHeldKeys(held.data(), pc.pc, pc.pc.Now())) << "already matching";
+    EXPECT_FALSE(host::MatchHeldKeys(held.data(), pc.keys, pc.pc, pc.pc.Now()))
+        << "already matching";
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ TEST(Machine, ThePlayersPcHasItsFmCardAndAPcWithoutOneReadsTheEmptyBus) {
         Simulation sim(c.options);
         PortBus& ports = sim.Pc().Ports();
         EXPECT_EQ(ports.In(0x388), c.fmStatus) << c.name;
-        sim.Pc().PressKey(keys::Esc, 0);
+        sim.Pc().ChangeKey(KeyChange::Press(keys::Esc), 0);
         sim.Pc().AdvanceTo(Ms(5));
         EXPECT_EQ(ports.In(0x60), keys::Esc.make) << c.name;  // the keyboard controller
     }
@@ -35,10 +35,10 @@ TEST(Machine, KeyChangesHappenAtTheirStampsAndNeverBeforeThePresent) {
     std::vector<std::pair<Micros, std::uint8_t>> seen;
     pc.WatchKeyBytes([&](Micros at, std::uint8_t byte) { seen.emplace_back(at, byte); });
     pc.AdvanceTo(Ms(10));
-    pc.PressKey(keys::Esc, Ms(3));     // stamped in the past: at the present
-    pc.ReleaseKey(keys::Esc, Ms(20));  // stamped ahead: at its time
-    pc.PressKey(keys::A, Ms(30));
-    pc.ReleaseAllKeys(Ms(40));
+    pc.ChangeKey(KeyChange::Press(keys::Esc), Ms(3));     // stamped in the past: at the present
+    pc.ChangeKey(KeyChange::Release(keys::Esc), Ms(20));  // stamped ahead: at its time
+    pc.ChangeKey(KeyChange::Press(keys::A), Ms(30));
+    pc.ChangeKey(KeyChange::ReleaseAll(), Ms(40));
     // The one due already happened at once; the others wait for their times.
     EXPECT_EQ(seen, (std::vector<std::pair<Micros, std::uint8_t>>{{Ms(10), 0x01}}));
     pc.AdvanceTo(Ms(50));

@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The machine as what stands beneath it (the player's PC or the simulation) sees it: its clock,
+// its screen, and the one way in for keys and time.
+#pragma once
+
+#include "pc/Framebuffer.h"
+#include "pc/KeyChange.h"
+#include "pc/Time.h"
+
+class MachineView {
+public:
+    virtual Micros Now() const = 0;
+    virtual const Framebuffer& Screen() const = 0;
+    // Time passes up to `t`; every device's events due on the way run at their times.
+    virtual void AdvanceTo(Micros t) = 0;
+    // The key change happens when time reaches `at`; a stamp at or before the present happens at
+    // once, with what it sets off at once (a key's first byte at the port).
+    virtual void ChangeKey(const KeyChange& change, Micros at) = 0;
+
+protected:
+    ~MachineView() = default;
+};
