@@ -29,7 +29,7 @@ game: deps-game
 	cmake --build $(BUILD) -j$(JOBS) --target Vorngame Vornakel32
 
 run: game
-	$(BUILD)/Vorngame
+	$(BUILD)/vorngame
 
 # The Debian package, from a build of the game alone: build-deb/vorngame_VERSION_ARCH.deb.
 deb: deps-game

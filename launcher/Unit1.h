@@ -9,7 +9,7 @@
 #ifdef _WIN32
 inline constexpr char GameFile[] = "Vorngame.exe";
 #else
-inline constexpr char GameFile[] = "Vorngame";
+inline constexpr char GameFile[] = "vorngame";
 #endif
 
 class TForm1 : public Forms::TForm {

@@ -56,7 +56,7 @@ cpu_share() {  # pid seconds: CPU_RUNS windows, each, then the median and the sp
     END { printf "%% of one core; median %.3f %% (%.3f-%.3f)\n", v[int((NR + 1) / 2)], v[1], v[NR] }'
 }
 
-"$build/Vorngame" >/dev/null 2>"$work/game.err" &
+"$build/vorngame" >/dev/null 2>"$work/game.err" &
 game=$!
 pids+=($game)
 point_at_game_window measure-host "$work/game.err"

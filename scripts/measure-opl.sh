@@ -35,7 +35,7 @@ cleanup() {
 trap cleanup EXIT
 
 start_display "$work"
-SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null "$BUILD/Vorngame" >/dev/null 2>"$work/stderr" &
+SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null "$BUILD/vorngame" >/dev/null 2>"$work/stderr" &
 game=$!
 
 point_at_game_window measure-opl "$work/stderr"

@@ -32,7 +32,7 @@ cpu_share() {  # pid seconds
 
 echo "== CPU while paused (${SECONDS_PAUSED} s each, $runs runs), % of one core"
 for _ in $(seq "$runs"); do
-  "$build/Vorngame" >/dev/null 2>"$work/game.err" &
+  "$build/vorngame" >/dev/null 2>"$work/game.err" &
   game=$!
   pids+=($game)
   point_at_game_window measure-pause "$work/game.err"

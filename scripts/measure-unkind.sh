@@ -26,7 +26,7 @@ start_display "$work"
 export SDL_AUDIODRIVER=dummy
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg), $(nproc) cores"
 
-python3 - "$build/Vorngame" <<'PY'
+python3 - "$build/vorngame" <<'PY'
 import ctypes, fcntl, os, random, signal, statistics, subprocess, sys, threading, time
 game = sys.argv[1]
 x11 = ctypes.CDLL("libX11.so.6"); xtst = ctypes.CDLL("libXtst.so.6")

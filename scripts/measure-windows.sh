@@ -96,7 +96,7 @@ run() {  # name, then the command
 native_pids() { echo "$game"; }
 finder=native_pids
 # SDL's disk driver paces itself as a device does (its ALSA driver on the null device would not).
-SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null run "native Vorngame" "$build/Vorngame"
+SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null run "native Vorngame" "$build/vorngame"
 
 echo "== booting a fresh wine prefix"
 start=$EPOCHREALTIME

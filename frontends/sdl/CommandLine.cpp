@@ -5,8 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <getopt.h>
+#include <algorithm>
 #include <sstream>
 
+#include "frontends/sdl/XdgDirs.h"
 #include "record/Recording.h"
 
 namespace host {
@@ -103,10 +106,32 @@ const Option* Find(std::string_view name) {
     return nullptr;
 }
 
-const Option* FindShort(char c) {
-    for (const Option& o : Options)
-        if (o.shortName && o.shortName == c) return &o;
+// getopt_long's code for an option: its short name, or one past every character for those
+// without.
+constexpr int FirstLongOnlyCode = 256;
+
+const Option* ByCode(int code) {
+    for (std::size_t i = 0; i < std::size(Options); ++i) {
+        const Option& o = Options[i];
+        if (o.shortName ? o.shortName == code : FirstLongOnlyCode + static_cast<int>(i) == code)
+            return &o;
+    }
     return nullptr;
+}
+
+// What is wrong with a long option getopt_long did not take: no option begins so, or several do.
+std::string UnknownLong(std::string_view arg) {
+    std::string_view name = arg.substr(0, arg.find('='));
+    std::string_view typed = name.substr(std::min<std::size_t>(2, name.size()));
+    std::string candidates;
+    int count = 0;
+    for (const Option& o : Options)
+        if (o.name.starts_with(typed)) {
+            candidates += (count++ ? ", --" : "--") + std::string(o.name);
+        }
+    if (count > 1 && !typed.empty())
+        return "ambiguous option " + Quoted(name) + " (" + candidates + ")";
+    return "unknown option " + Quoted(name);
 }
 
 std::string_view Trim(std::string_view s) {
@@ -120,53 +145,67 @@ std::string_view Trim(std::string_view s) {
 
 bool ParseArguments(const std::vector<std::string_view>& args, Invocation& into,
                     std::string& error) {
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string_view arg = args[i];
-        const Option* option = nullptr;
-        std::string_view value;
-        bool inlineValue = false;
-        if (arg.starts_with("--") && arg.size() > 2) {
-            std::string_view name = arg.substr(2);
-            if (auto eq = name.find('='); eq != std::string_view::npos) {
-                value = name.substr(eq + 1);
-                name = name.substr(0, eq);
-                inlineValue = true;
-            }
-            option = Find(name);
-        } else if (arg.size() == 2 && arg[0] == '-' && arg[1] != '-') {
-            option = FindShort(arg[1]);
-        } else {
-            error = "unexpected argument " + Quoted(arg) + " (the game takes none)";
+    // getopt_long's own forms: bundled short options (-fs2), --name=value, abbreviations of a
+    // long name that fit one option only, and -- before what is no option.
+    std::vector<option> longOptions;
+    std::string shortOptions = ":";  // a missing value is told apart from an unknown option
+    for (std::size_t i = 0; i < std::size(Options); ++i) {
+        const Option& o = Options[i];
+        int code = o.shortName ? o.shortName : FirstLongOnlyCode + static_cast<int>(i);
+        longOptions.push_back(
+            {o.name.data(), o.argument.empty() ? no_argument : required_argument, nullptr, code});
+        if (o.shortName) {
+            shortOptions.push_back(o.shortName);
+            if (!o.argument.empty()) shortOptions.push_back(':');
+        }
+    }
+    longOptions.push_back({nullptr, 0, nullptr, 0});
+    std::vector<std::string> words{std::string(ProgramName)};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    const int argc = static_cast<int>(words.size());
+
+    optind = 0;  // a fresh scan, also for a second call
+    opterr = 0;  // the messages are ours, one line each
+    for (;;) {
+        int code =
+            getopt_long(argc, argv.data(), shortOptions.c_str(), longOptions.data(), nullptr);
+        if (code == -1) break;
+        const Option* option = ByCode(code == '?' || code == ':' ? optopt : code);
+        if (code == '?' || code == ':') {
+            if (option)
+                error = "--" + std::string(option->name) +
+                        (option->argument.empty()
+                             ? " takes no value"
+                             : " needs a value (" + std::string(option->argument) + ")");
+            else if (optopt)
+                error = "unknown option " + Quoted(std::string("-") + static_cast<char>(optopt));
+            else
+                error = UnknownLong(argv[optind - 1]);
             return false;
         }
-        if (!option) {
-            error = "unknown option " + Quoted(arg);
-            return false;
-        }
-        if (option->argument.empty() && inlineValue) {
-            error = "--" + std::string(option->name) + " takes no value";
-            return false;
-        }
-        if (!option->argument.empty() && !inlineValue) {
-            if (i + 1 == args.size()) {
-                error = "--" + std::string(option->name) + " needs a value (" +
-                        std::string(option->argument) + ")";
-                return false;
-            }
-            value = args[++i];
-        }
-        if (option->argument.empty()) value = "yes";
+        std::string_view value = option->argument.empty() ? "yes" : optarg;
         if (!option->apply(into, value, error)) {
             error.insert(0, "--" + std::string(option->name) + " ");
             return false;
         }
     }
+    if (optind < argc) {
+        error = "unexpected argument " + Quoted(argv[optind]) + " (the game takes none)";
+        return false;
+    }
     return true;
 }
 
-bool ParseConfig(std::string_view text, HostSettings& into, std::string& error) {
+bool ParseConfig(std::string_view text, HostSettings& into, std::string& error,
+                 std::vector<std::string>* skipped) {
     Invocation read;
     read.settings = into;
+    // Notepad begins a UTF-8 file with a byte-order mark.
+    constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+    if (text.starts_with(ByteOrderMark)) text.remove_prefix(ByteOrderMark.size());
     int number = 0;
     std::istringstream lines{std::string(text)};
     for (std::string line; std::getline(lines, line);) {
@@ -183,8 +222,10 @@ bool ParseConfig(std::string_view text, HostSettings& into, std::string& error) 
         std::string_view value = Trim(content.substr(eq + 1));
         const Option* option = Find(name);
         if (!option || !option->inConfig) {
-            error = where + "unknown setting " + Quoted(name);
-            return false;
+            // A later version's setting, or a mistyped one: the rest of the file still counts.
+            if (skipped)
+                skipped->push_back(where + "unknown setting " + Quoted(name) + ", skipped");
+            continue;
         }
         if (option->argument.empty()) {
             if (value == "true") value = "yes";
@@ -204,18 +245,13 @@ bool ParseConfig(std::string_view text, HostSettings& into, std::string& error) 
 }
 
 std::string ConfigPath() {
-    std::string base;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
-        base = xdg;
-    else if (const char* home = std::getenv("HOME"); home && *home)
-        base = std::string(home) + "/.config";
-    else
-        return "";
+    std::string base = ConfigHome();
+    if (base.empty()) return "";
     return base + "/vorngame/" + ConfigFileName;
 }
 
 std::string HelpText() {
-    std::string text = std::string("Usage: ") + ProgramName +
+    std::string text = std::string("Usage: ") + CommandName +
                        " [OPTION]...\n"
                        "THE VORNAKEL, an arcade shooting game on a DOS PC of its own.\n\n"
                        "Options:\n";
@@ -254,7 +290,7 @@ std::string HelpText() {
 }
 
 std::string VersionText() {
-    return std::string(ProgramName) + " " + VORN_VERSION +
+    return std::string(CommandName) + " " + VORN_VERSION +
            "\nLicence GPL-2.0-or-later: you may change and share it; there is no warranty.\n";
 }
 
@@ -266,15 +302,18 @@ bool ReadInvocation(int argc, char** argv, Invocation& into, int& exitCode) {
             std::stringstream text;
             text << file.rdbuf();
             std::string error;
-            if (!ParseConfig(text.str(), into.settings, error))
+            std::vector<std::string> skipped;
+            if (!ParseConfig(text.str(), into.settings, error, &skipped))
                 std::fprintf(stderr, "%s: %s: %s; the file is ignored\n", ProgramName, path.c_str(),
                              error.c_str());
+            for (const std::string& line : skipped)
+                std::fprintf(stderr, "%s: %s: %s\n", ProgramName, path.c_str(), line.c_str());
         }
     }
     std::vector<std::string_view> args(argv + 1, argv + argc);
     std::string error;
     if (!ParseArguments(args, into, error)) {
-        std::fprintf(stderr, "%s: %s (see %s --help)\n", ProgramName, error.c_str(), ProgramName);
+        std::fprintf(stderr, "%s: %s (see %s --help)\n", ProgramName, error.c_str(), CommandName);
         exitCode = 2;
         return false;
     }

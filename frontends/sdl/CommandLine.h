@@ -10,7 +10,13 @@
 
 namespace host {
 
+// What the messages begin with, and the command a player types.
 inline constexpr char ProgramName[] = "Vorngame";
+#if defined(_WIN32)
+inline constexpr char CommandName[] = "Vorngame";
+#else
+inline constexpr char CommandName[] = "vorngame";
+#endif
 inline constexpr char ConfigFileName[] = "vorngame.conf";
 
 // What the command line asks for, beside the settings.
@@ -26,11 +32,13 @@ struct Invocation {
 // one that is wrong.
 bool ParseArguments(const std::vector<std::string_view>& args, Invocation& into,
                     std::string& error);
-// Applies a config file's text ("name = value" lines, # comments) over `into`; false with a
-// message naming the line when any line is wrong, leaving `into` untouched.
-bool ParseConfig(std::string_view text, HostSettings& into, std::string& error);
-// The config file: $XDG_CONFIG_HOME/vorngame/vorngame.conf, or ~/.config/... ("" when neither
-// variable is set).
+// Applies a config file's text ("name = value" lines, # comments) over `into`. A setting it does
+// not know is skipped, with a line naming it in `skipped`; false with a message naming the line
+// when any other line is wrong, leaving `into` untouched.
+bool ParseConfig(std::string_view text, HostSettings& into, std::string& error,
+                 std::vector<std::string>* skipped = nullptr);
+// The config file: vorngame/vorngame.conf in the settings folder (XdgDirs.h; "" when there is
+// none).
 std::string ConfigPath();
 
 std::string HelpText();

@@ -15,6 +15,7 @@
 #endif
 
 #include "frontends/sdl/LocalTime.h"
+#include "frontends/sdl/XdgDirs.h"
 #include "render/picture/ScreenPng.h"
 
 namespace host {
@@ -23,7 +24,7 @@ namespace {
 
 #if defined(_WIN32)
 
-std::filesystem::path PicturesDirSetting() {
+std::filesystem::path DesktopPictures() {
     PWSTR folder = nullptr;
     std::filesystem::path pictures;
     if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Pictures, 0, nullptr, &folder))) pictures = folder;
@@ -33,33 +34,14 @@ std::filesystem::path PicturesDirSetting() {
 
 #else
 
-std::string Env(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
-
-// XDG_PICTURES_DIR="$HOME/Pictures" from user-dirs.dirs, with $HOME put in.
-std::filesystem::path PicturesDirSetting() {
-    std::string config = Env("XDG_CONFIG_HOME");
-    if (config.empty() && !Env("HOME").empty()) config = Env("HOME") + "/.config";
-    if (config.empty()) return {};
-    std::ifstream dirs(config + "/user-dirs.dirs");
-    const std::string key = "XDG_PICTURES_DIR=\"";
-    for (std::string line; std::getline(dirs, line);) {
-        if (line.rfind(key, 0) != 0 || line.back() != '"') continue;
-        std::string path = line.substr(key.size(), line.size() - key.size() - 1);
-        if (path.rfind("$HOME", 0) == 0) path = Env("HOME") + path.substr(5);
-        return path;
-    }
-    return {};
-}
+std::filesystem::path DesktopPictures() { return PicturesDirSetting(); }
 
 #endif
 
 }  // namespace
 
 std::filesystem::path PicturesFolder() {
-    std::filesystem::path pictures = PicturesDirSetting();
+    std::filesystem::path pictures = DesktopPictures();
     std::error_code ec;
     if (!pictures.empty() && std::filesystem::is_directory(pictures, ec)) return pictures;
     return ".";

@@ -10,7 +10,7 @@
 namespace host {
 
 // The user's pictures folder when it exists, else the current folder: on Windows the shell's
-// Pictures folder, elsewhere XDG_PICTURES_DIR of user-dirs.dirs.
+// Pictures folder, elsewhere the XDG pictures folder (XdgDirs.h).
 std::filesystem::path PicturesFolder();
 
 // Writes the screen into `folder` under a name of its own (vorngame-DATE-TIME.png, numbered when

@@ -7,6 +7,8 @@
 #include <fstream>
 
 #include "frontends/sdl/CommandLine.h"
+#include "frontends/sdl/Screenshots.h"
+#include "frontends/sdl/XdgDirs.h"
 
 namespace {
 
@@ -45,17 +47,24 @@ TEST_P(CommandLineAccepts, AndSetsThePc) {
 constexpr auto AdLib = SoundCard::AdLib;
 INSTANTIATE_TEST_SUITE_P(
     Options, CommandLineAccepts,
-    ::testing::Values(Accepted{{}, false, {}, AdLib, 100},
-                      Accepted{{"--fullscreen"}, true, {}, AdLib, 100},
-                      Accepted{{"-f", "--window"}, false, {}, AdLib, 100},
-                      Accepted{{"--scale", "3"}, false, 3, AdLib, 100},
-                      Accepted{{"--scale=1"}, false, 1, AdLib, 100},
-                      Accepted{{"-s", "8"}, false, 8, AdLib, 100},
-                      Accepted{{"--sound", "speaker"}, false, {}, SoundCard::Speaker, 100},
-                      Accepted{{"--sound=none"}, false, {}, SoundCard::None, 100},
-                      Accepted{{"--sound", "none", "--sound", "adlib"}, false, {}, AdLib, 100},
-                      Accepted{{"--volume", "0"}, false, {}, AdLib, 0},
-                      Accepted{{"--volume=55", "-f"}, true, {}, AdLib, 55}));
+    ::testing::Values(
+        Accepted{{}, false, {}, AdLib, 100}, Accepted{{"--fullscreen"}, true, {}, AdLib, 100},
+        Accepted{{"-f", "--window"}, false, {}, AdLib, 100},
+        Accepted{{"--scale", "3"}, false, 3, AdLib, 100},
+        Accepted{{"--scale=1"}, false, 1, AdLib, 100}, Accepted{{"-s", "8"}, false, 8, AdLib, 100},
+        Accepted{{"--sound", "speaker"}, false, {}, SoundCard::Speaker, 100},
+        Accepted{{"--sound=none"}, false, {}, SoundCard::None, 100},
+        Accepted{{"--sound", "none", "--sound", "adlib"}, false, {}, AdLib, 100},
+        Accepted{{"--volume", "0"}, false, {}, AdLib, 0},
+        Accepted{{"--volume=55", "-f"}, true, {}, AdLib, 55},
+        // The GNU forms: bundled switches, a value stuck to its letter or after
+        // the bundle, unambiguous abbreviations, -- ending the options.
+        Accepted{{"-fs2"}, true, 2, AdLib, 100}, Accepted{{"-s2"}, false, 2, AdLib, 100},
+        Accepted{{"-fs", "4"}, true, 4, AdLib, 100}, Accepted{{"--sca=2"}, false, 2, AdLib, 100},
+        Accepted{{"--so", "speaker"}, false, {}, SoundCard::Speaker, 100},
+        Accepted{{"--vol=7", "--full"}, true, {}, AdLib, 7},
+        Accepted{{"-f", "--wi"}, false, {}, AdLib, 100},
+        Accepted{{"-f", "--"}, true, {}, AdLib, 100}));
 
 struct Refused {
     std::vector<std::string_view> args;
@@ -75,18 +84,36 @@ TEST_P(CommandLineRefuses, WithALineSayingWhy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Options, CommandLineRefuses,
-    ::testing::Values(Refused{{"--scale", "0"}, "--scale takes a whole number from 1 to 8"},
-                      Refused{{"--scale", "9"}, "not '9'"}, Refused{{"--scale=2x"}, "not '2x'"},
-                      Refused{{"--scale"}, "--scale needs a value"},
-                      Refused{{"--volume", "101"}, "--volume takes"},
-                      Refused{{"--volume", "-1"}, "not '-1'"},
-                      Refused{{"--sound", "soundblaster"}, "adlib, speaker or none"},
-                      Refused{{"--colour"}, "unknown option '--colour'"},
-                      Refused{{"-x"}, "unknown option '-x'"},
-                      Refused{{"--fullscreen=yes"}, "takes no value"},
-                      Refused{{"level2"}, "unexpected argument 'level2'"},
-                      Refused{{"--record"}, "--record needs a value (FILE)"},
-                      Refused{{"--replay"}, "--replay needs a value (FILE)"}));
+    ::testing::Values(
+        Refused{{"--scale", "0"}, "--scale takes a whole number from 1 to 8"},
+        Refused{{"--scale", "9"}, "not '9'"}, Refused{{"--scale=2x"}, "not '2x'"},
+        Refused{{"--scale"}, "--scale needs a value"},
+        Refused{{"--volume", "101"}, "--volume takes"}, Refused{{"--volume", "-1"}, "not '-1'"},
+        Refused{{"--sound", "soundblaster"}, "adlib, speaker or none"},
+        Refused{{"--colour"}, "unknown option '--colour'"}, Refused{{"-x"}, "unknown option '-x'"},
+        Refused{{"--fullscreen=yes"}, "takes no value"},
+        Refused{{"level2"}, "unexpected argument 'level2'"},
+        Refused{{"--record"}, "--record needs a value (FILE)"},
+        Refused{{"--replay"}, "--replay needs a value (FILE)"},
+        Refused{{"-s"}, "--scale needs a value (N)"}, Refused{{"-fx"}, "unknown option '-x'"},
+        Refused{{"--s=2"}, "ambiguous option '--s' (--scale, --sound)"},
+        Refused{{"--v"}, "ambiguous option '--v' (--version, --volume)"},
+        Refused{{"--re", "x.vrec"}, "ambiguous option '--re' (--record, --replay)"},
+        Refused{{"--full=no"}, "--fullscreen takes no value"},
+        Refused{{"--scalex"}, "unknown option '--scalex'"},
+        Refused{{"--", "-f"}, "unexpected argument '-f'"},
+        Refused{{"-f", "level2", "-s2"}, "unexpected argument 'level2'"}));
+
+// A command line is read afresh each time, whatever the one before left behind.
+TEST(CommandLine, EachParseStartsAfresh) {
+    for (int round = 0; round < 2; ++round) {
+        host::Invocation got;
+        std::string error;
+        EXPECT_FALSE(host::ParseArguments({"-f", "--colour"}, got, error));
+        ASSERT_TRUE(host::ParseArguments({"-s3"}, got, error)) << round << ": " << error;
+        EXPECT_EQ(got.settings.scale, 3) << round;
+    }
+}
 
 TEST(CommandLine, HelpAndVersionAreAskedFor) {
     for (std::string_view arg : {"--help", "-h", "--version", "-V"}) {
@@ -122,7 +149,6 @@ TEST(ConfigFile, ABrokenOneIsRefusedWholeNamingItsLine) {
     };
     for (auto [text, says] : {Case{"scale = 2\nsound = beeper\n", "line 2: sound takes"},
                               Case{"scale 2\n", "line 1: expected name = value"},
-                              Case{"volume = 3\nhelp = yes\n", "line 2: unknown setting 'help'"},
                               Case{"fullscreen = maybe\n", "line 1: fullscreen takes yes or no"},
                               Case{"scale = \n", "line 1: scale takes"}}) {
         host::HostSettings got;
@@ -132,6 +158,45 @@ TEST(ConfigFile, ABrokenOneIsRefusedWholeNamingItsLine) {
         EXPECT_EQ(got.scale, std::nullopt) << "a broken file set something: " << text;
         EXPECT_EQ(got.volume, host::MaxVolume) << text;
     }
+}
+
+// A setting this version does not know (a later version's, or mistyped) is named and skipped;
+// the rest still counts.
+TEST(ConfigFile, AnUnknownSettingIsNamedAndSkipped) {
+    struct Case {
+        std::string_view text;
+        std::vector<std::string> skipped;
+    };
+    const Case cases[] = {
+        {"scale = 2\ncolour = green\nvolume = 40\n", {"line 2: unknown setting 'colour', skipped"}},
+        {"help = yes\nscale = 2\nvolume = 40\n", {"line 1: unknown setting 'help', skipped"}},
+        {"record = x\nscale = 2\nvolume=40\nreplay = y # later\n",
+         {"line 1: unknown setting 'record', skipped",
+          "line 4: unknown setting 'replay', skipped"}},
+    };
+    for (const Case& c : cases) {
+        host::HostSettings got;
+        std::string error;
+        std::vector<std::string> skipped;
+        ASSERT_TRUE(host::ParseConfig(c.text, got, error, &skipped)) << c.text << error;
+        EXPECT_EQ(skipped, c.skipped) << c.text;
+        EXPECT_EQ(got.scale, 2) << c.text;
+        EXPECT_EQ(got.volume, 40) << c.text;
+    }
+}
+
+// Notepad's UTF-8 files begin with a byte-order mark; only at the start is it one.
+TEST(ConfigFile, AByteOrderMarkIsAccepted) {
+    host::HostSettings got;
+    std::string error;
+    std::vector<std::string> skipped;
+    ASSERT_TRUE(host::ParseConfig("\xEF\xBB\xBFscale = 5\r\nvolume = 9\r\n", got, error, &skipped))
+        << error;
+    EXPECT_TRUE(skipped.empty()) << skipped.front();
+    EXPECT_EQ(got.scale, 5);
+    EXPECT_EQ(got.volume, 9);
+    ASSERT_TRUE(host::ParseConfig("scale = 5\n\xEF\xBB\xBFvolume = 9\n", got, error, &skipped));
+    EXPECT_EQ(skipped.size(), 1u);
 }
 
 // The whole path: the file in the XDG config folder, then the command line over it.
@@ -221,6 +286,71 @@ TEST_F(ConfigFolder, RecordingWhereNoFileCanBeOrWithAReplayEndsWithCode2) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1);  // vorngame/
 }
 
+TEST_F(ConfigFolder, AnUnknownSettingGivesOneLineAndTheRestApplies) {
+    Write("scale = 3\njoystick = on\nsound = speaker\n");
+    host::Invocation got;
+    int code = -1;
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(Read({}, got, code));
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(got.settings.scale, 3);
+    EXPECT_EQ(got.settings.sound, SoundCard::Speaker);
+    EXPECT_EQ(err, "Vorngame: " + (dir_ / "vorngame" / "vorngame.conf").string() +
+                       ": line 2: unknown setting 'joystick', skipped\n");
+}
+
+// The XDG rules: a relative XDG_CONFIG_HOME is ignored, and ~/.config is used.
+TEST_F(ConfigFolder, ARelativeConfigHomeIsIgnored) {
+    const char* home = std::getenv("HOME");
+    std::optional<std::string> oldHome;
+    if (home) oldHome = home;
+    setenv("HOME", dir_.c_str(), 1);
+    for (const char* relative : {"relative/config", "./", "vorngame"}) {
+        setenv("XDG_CONFIG_HOME", relative, 1);
+        EXPECT_EQ(host::ConfigPath(), (dir_ / ".config" / "vorngame" / "vorngame.conf").string())
+            << relative;
+    }
+    setenv("XDG_CONFIG_HOME", "/elsewhere", 1);
+    EXPECT_EQ(host::ConfigPath(), "/elsewhere/vorngame/vorngame.conf");
+    if (oldHome)
+        setenv("HOME", oldHome->c_str(), 1);
+    else
+        unsetenv("HOME");
+}
+
+// As xdg-user-dir finds it: the environment first, then user-dirs.dirs with $HOME put in.
+TEST_F(ConfigFolder, ThePicturesFolderFromTheEnvironmentComesFirst) {
+    std::filesystem::create_directories(dir_ / "FromEnv");
+    std::filesystem::create_directories(dir_ / "home" / "FromFile");
+    std::ofstream(dir_ / "user-dirs.dirs") << "# written by xdg-user-dirs-update\n"
+                                           << "XDG_PICTURES_DIR=\"$HOME/FromFile\"\n";
+    const char* home = std::getenv("HOME");
+    std::optional<std::string> oldHome;
+    if (home) oldHome = home;
+    const char* pictures = std::getenv("XDG_PICTURES_DIR");
+    std::optional<std::string> oldPictures;
+    if (pictures) oldPictures = pictures;
+    setenv("HOME", (dir_ / "home").c_str(), 1);
+
+    setenv("XDG_PICTURES_DIR", (dir_ / "FromEnv").c_str(), 1);
+    EXPECT_EQ(host::PicturesDirSetting(), (dir_ / "FromEnv").string());
+    EXPECT_EQ(host::PicturesFolder(), dir_ / "FromEnv");
+    unsetenv("XDG_PICTURES_DIR");
+    EXPECT_EQ(host::PicturesDirSetting(), (dir_ / "home" / "FromFile").string());
+    EXPECT_EQ(host::PicturesFolder(), dir_ / "home" / "FromFile");
+    setenv("XDG_PICTURES_DIR", (dir_ / "NotThere").c_str(), 1);
+    EXPECT_EQ(host::PicturesFolder(), ".") << "a folder that is not there";
+
+    if (oldPictures)
+        setenv("XDG_PICTURES_DIR", oldPictures->c_str(), 1);
+    else
+        unsetenv("XDG_PICTURES_DIR");
+    if (oldHome)
+        setenv("HOME", oldHome->c_str(), 1);
+    else
+        unsetenv("HOME");
+}
+
 TEST_F(ConfigFolder, ABadOptionEndsWithCode2AndNoFileIsNeeded) {
     host::Invocation got;
     int code = -1;
@@ -229,7 +359,7 @@ TEST_F(ConfigFolder, ABadOptionEndsWithCode2AndNoFileIsNeeded) {
     std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(code, 2);
     EXPECT_EQ(err,
-              "Vorngame: --scale takes a whole number from 1 to 8, not 'many' (see Vorngame "
+              "Vorngame: --scale takes a whole number from 1 to 8, not 'many' (see vorngame "
               "--help)\n");
 }
 

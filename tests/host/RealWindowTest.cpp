@@ -366,8 +366,8 @@ TEST(CommandLineOfTheProgram, HelpVersionAndABadOptionEachEndAtOnce) {
         int code;
         std::string out, err;  // what each output starts with
     };
-    for (const Case& c : {Case{"--help", 0, "Usage: Vorngame [OPTION]...\n", ""},
-                          Case{"--version", 0, "Vorngame ", ""},
+    for (const Case& c : {Case{"--help", 0, "Usage: vorngame [OPTION]...\n", ""},
+                          Case{"--version", 0, "vorngame ", ""},
                           Case{"--sound=gus", 2, "", "Vorngame: --sound takes adlib"}}) {
         Outputs files("options");
         Child game({VORNGAME_BINARY, c.arg}, {"DISPLAY=", "XDG_CONFIG_HOME=/nonexistent"},

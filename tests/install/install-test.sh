@@ -35,14 +35,22 @@ case "$mode" in
 esac
 
 app=org.vorngame.Vorngame
-for file in usr/games/Vorngame usr/games/Vornakel32 usr/share/applications/$app.desktop \
+for file in usr/games/vorngame usr/games/vornakel32 usr/share/applications/$app.desktop \
             usr/share/metainfo/$app.metainfo.xml usr/share/man/man6/vorngame.6.gz \
-            usr/share/doc/vorngame/copyright; do
+            usr/share/man/man6/vornakel32.6.gz usr/share/doc/vorngame/copyright; do
     [ -f "$root/$file" ] || fail "$file is not installed"
 done
-for program in Vorngame Vornakel32; do
+# Commands are lowercase, and each names itself so.
+for program in vorngame vornakel32; do
     [ -x "$root/usr/games/$program" ] || fail "$program is not executable"
 done
+for program in Vorngame Vornakel32; do
+    [ ! -e "$root/usr/games/$program" ] || fail "usr/games/$program is installed: commands are lowercase"
+done
+[ "$("$root/usr/games/vorngame" --help | head -n1)" = "Usage: vorngame [OPTION]..." ] ||
+    fail "vorngame --help does not name vorngame"
+zcat "$root/usr/share/man/man6/vorngame.6.gz" | grep -q '^vorngame, vornakel32 \\-' ||
+    fail "the manual page does not name vorngame and vornakel32"
 
 desktop-file-validate "$root/usr/share/applications/$app.desktop" || fail "desktop-file-validate"
 exec_name=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$root/usr/share/applications/$app.desktop")
@@ -50,6 +58,13 @@ exec_name=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$root/usr/share/applications/$app
 icon=$(sed -n 's/^Icon=//p' "$root/usr/share/applications/$app.desktop")
 appstreamcli validate --no-net "$root/usr/share/metainfo/$app.metainfo.xml" >"$scratch/as" 2>&1 ||
     { cat "$scratch/as"; fail "appstreamcli validate"; }
+# Software centres show the project's page and the README's pictures.
+metainfo=$root/usr/share/metainfo/$app.metainfo.xml
+grep -q '<url type="homepage">https://' "$metainfo" || fail "the metainfo names no homepage"
+for picture in title play explosion prize gameover; do
+    grep -q "<image type=\"source\" width=\"640\" height=\"480\">https://[^<]*/$picture.png</image>" \
+        "$metainfo" || fail "the metainfo does not show $picture.png"
+done
 # The manual page formats without a warning.
 LC_ALL=C.UTF-8 man --warnings -l -Tutf8 "$root/usr/share/man/man6/vorngame.6.gz" \
     >"$scratch/man" 2>"$scratch/man-warnings"
@@ -71,7 +86,7 @@ done
 mkdir -p "$scratch/empty" "$scratch/nopath"
 (cd "$scratch/empty" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER \
     PATH="$scratch/nopath" XDG_CONFIG_HOME="$scratch/empty" \
-    "$root/usr/games/Vornakel32" >"$scratch/game-out" 2>"$scratch/game-err") ||
+    "$root/usr/games/vornakel32" >"$scratch/game-out" 2>"$scratch/game-err") ||
     fail "the installed launcher failed"
 for _ in $(seq 100); do
     grep -q "^Vorngame: no display" "$scratch/game-err" && break

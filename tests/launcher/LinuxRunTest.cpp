@@ -25,7 +25,7 @@ const char StandInGame[] =
     "echo done > done\n";
 
 void InstallStandIn(const fs::path& folder) {
-    fs::path game = folder / "Vorngame";
+    fs::path game = folder / "vorngame";
     testprocess::WriteFile(game, StandInGame);
     fs::permissions(game, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
 }
@@ -85,7 +85,7 @@ TEST_P(LinuxRun, WithoutTheGameEndsQuietlyAndDoesNotSearchThePath) {
     EXPECT_EQ(run.err, "");
     // A copy found on PATH would write "started" here, in its current folder.
     EXPECT_FALSE(testprocess::WaitFor([&] { return fs::exists(folder.path() / "started"); }, 1s))
-        << "the launcher started the Vorngame it found on PATH";
+        << "the launcher started the vorngame it found on PATH";
 }
 
 TEST_P(LinuxRun, FindsTheGameBesideItselfBeforeTheCurrentFolder) {
@@ -93,12 +93,12 @@ TEST_P(LinuxRun, FindsTheGameBesideItselfBeforeTheCurrentFolder) {
     // a game of its own.
     TempDir programs("launcher-installed-");
     TempDir folder("launcher-elsewhere-");
-    fs::copy_file(VORNAKEL32_LINUX, programs.path() / "Vornakel32");
+    fs::copy_file(VORNAKEL32_LINUX, programs.path() / "vornakel32");
     InstallStandIn(programs.path());
-    testprocess::WriteFile(folder.path() / "Vorngame", "#!/bin/sh\necho wrong > wrong\n");
-    fs::permissions(folder.path() / "Vorngame", fs::perms::owner_all);
+    testprocess::WriteFile(folder.path() / "vorngame", "#!/bin/sh\necho wrong > wrong\n");
+    fs::permissions(folder.path() / "vorngame", fs::perms::owner_all);
 
-    testprocess::Result run = RunLauncher(folder.path(), {}, programs.path() / "Vornakel32");
+    testprocess::Result run = RunLauncher(folder.path(), {}, programs.path() / "vornakel32");
     ASSERT_TRUE(run.started);
     EXPECT_EQ(run.exitCode, 0);
     // The stand-in writes into its current folder, which is the launcher's.
@@ -111,11 +111,11 @@ TEST_P(LinuxRun, AFolderNamedLikeTheGameIsNeverTaken) {
     // Beside the launcher, a folder: the current folder's game is the one.
     TempDir programs("launcher-folder-beside-");
     TempDir folder("launcher-game-here-");
-    fs::copy_file(VORNAKEL32_LINUX, programs.path() / "Vornakel32");
-    fs::create_directory(programs.path() / "Vorngame");
+    fs::copy_file(VORNAKEL32_LINUX, programs.path() / "vornakel32");
+    fs::create_directory(programs.path() / "vorngame");
     InstallStandIn(folder.path());
 
-    testprocess::Result run = RunLauncher(folder.path(), {}, programs.path() / "Vornakel32");
+    testprocess::Result run = RunLauncher(folder.path(), {}, programs.path() / "vornakel32");
     ASSERT_TRUE(run.started);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.err, "");
@@ -124,7 +124,7 @@ TEST_P(LinuxRun, AFolderNamedLikeTheGameIsNeverTaken) {
 
     // In the current folder, a folder: nothing is started, and nothing said.
     TempDir empty("launcher-folder-here-");
-    fs::create_directory(empty.path() / "Vorngame");
+    fs::create_directory(empty.path() / "vorngame");
     run = RunLauncher(empty.path());
     ASSERT_TRUE(run.started);
     EXPECT_EQ(run.exitCode, 0);
