@@ -6,9 +6,6 @@ set(web ${CMAKE_SOURCE_DIR}/frontends/web)
 vorn_layer_root(web_root frontends/web)
 
 # The browser part of the host: waits that yield to the page, sound handed to the worklet.
-target_sources(vorn_host PRIVATE ${web}/BrowserWait.cpp ${web}/BrowserAudio.cpp
-                               ${web}/ProgramEnd.cpp)
-target_include_directories(vorn_host PUBLIC ${web_root})
 
 # Build-time generators run under node, on the real file system.
 set(vorn_node_tool -sNODERAWFS=1 -sWASM_ASYNC_COMPILATION=0 -sALLOW_MEMORY_GROWTH=1

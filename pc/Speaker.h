@@ -5,11 +5,11 @@
 #pragma once
 #include <cstdint>
 
+#include "pc/Pit.h"
 #include "pc/PortBus.h"
 #include "pc/Scheduler.h"
 #include "pc/SoundEvent.h"
 
-inline constexpr std::uint32_t PitFrequency = 1193181;    // Hz, the timer's input clock
 inline constexpr std::uint16_t SpeakerMinFrequency = 19;  // lower ones would overflow the divisor
 inline constexpr std::uint16_t PitChannel2Port = 0x42;
 inline constexpr std::uint16_t PitCommandPort = 0x43;

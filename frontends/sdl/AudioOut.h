@@ -16,6 +16,7 @@
 #include "pc/SoundEvent.h"
 #include "render/sound/EventQueue.h"
 #include "render/sound/SoundRenderer.h"
+#include "frontends/sdl/AudioDevice.h"
 #include "frontends/sdl/DeviceClock.h"
 #include "frontends/sdl/RealClock.h"
 #include "frontends/sdl/TimeMap.h"
@@ -28,21 +29,7 @@ inline constexpr Micros AudioLatencyMargin = 5 * MicrosPerMilli;  // for the dev
 inline constexpr std::size_t AudioQueueEvents = 8192;
 inline constexpr Micros AudioParkAfter = 500 * MicrosPerMilli;  // of silence, every voice asleep
 
-// The renderer's own account of how late events reach the device.
-struct AudioReport {
-    bool open = false;
-    int rate = 0;
-    int blockFrames = 0;
-    Micros latency = 0;         // the fixed latency it schedules, stamp to device
-    std::uint64_t events = 0;   // rendered
-    std::uint64_t late = 0;     // whose sample had gone when they arrived
-    std::uint64_t dropped = 0;  // the queue was full
-    std::uint64_t parks = 0;    // times the device's thread parked in silence
-    double meanLatencyMs = 0;   // measured, stamp to the device taking the block
-    double maxLatencyMs = 0;
-};
-
-class AudioOut final : public SoundSink {
+class AudioOut final : public AudioDevice {
 public:
     AudioOut(const RealClock& clock, const TimeMap& map);
     ~AudioOut() override;
@@ -51,20 +38,21 @@ public:
 
     // Events from now on wait in the queue for the device Open is about to open; its first block
     // plays them in order, each at its time or, where that has gone by, at once.
-    void ExpectOpen() { expected_ = true; }
+    bool OpensSlowly() const override { return true; }
+    void ExpectOpen() override { expected_ = true; }
     // Opens the default device; false with SDL's reason when there is none (then the events are
     // dropped from now on).
-    bool Open(std::string& reason);
+    bool Open(std::string& reason) override;
     // The share of full loudness the samples are played at, 0 to 1.
-    void SetVolume(float volume) { volume_ = volume; }
+    void SetVolume(float volume) override { volume_ = volume; }
     void Emit(const SoundEvent& e) override;
     // The PC stops: the device stops where it is (it must be resumed before it is closed).
     // Resumed after `paused` of real time, it
     // carries on at the same sample; events stamped before and after the pause keep their
     // distance, as if the pause had not been.
-    void Pause();
-    void Resume(Micros paused);
-    AudioReport Report() const;
+    void Pause() override;
+    void Resume(Micros paused) override;
+    AudioReport Report() const override;
 
 private:
     class QueueSource;

@@ -19,9 +19,6 @@
 #include "frontends/sdl/KeyInput.h"
 #include "frontends/sdl/Screenshots.h"
 #include "frontends/sdl/X11Watch.h"
-#if defined(__EMSCRIPTEN__)
-#include "frontends/web/BrowserWait.h"
-#endif
 
 namespace host {
 
@@ -39,17 +36,28 @@ void WaitReadable(int events, int stops, Micros sleep) {
     std::this_thread::sleep_for(std::chrono::microseconds(sleep));
 #else
     pollfd ready[] = {{events, POLLIN, 0}, {stops, POLLIN, 0}};
+#if defined(VORN_HAVE_PPOLL)
     timespec timeout{static_cast<time_t>(sleep / MicrosPerSecond),
                      static_cast<long>(sleep % MicrosPerSecond) * 1000};
     ppoll(ready, 2, &timeout, nullptr);
+#else
+    // Whole milliseconds only: a little longer rather than shorter, as a poll's timeout slips.
+    poll(ready, 2, static_cast<int>((sleep + MicrosPerMilli - 1) / MicrosPerMilli));
+#endif
 #endif
 }
 
 }  // namespace
 
 HostBackend::HostBackend(const RealClock& clock, TimeMap& map, StopSignals& signals,
-                         OutputWriter& output, const HostSettings& settings)
-    : clock_(clock), map_(map), signals_(signals), output_(output), settings_(settings) {}
+                         OutputWriter& output, const HostSettings& settings,
+                         std::function<void(Micros)> yieldFor)
+    : clock_(clock),
+      map_(map),
+      signals_(signals),
+      output_(output),
+      settings_(settings),
+      yieldFor_(std::move(yieldFor)) {}
 
 HostBackend::~HostBackend() {
     if (window_) SDL_SetEventFilter(nullptr, nullptr);
@@ -124,11 +132,11 @@ bool HostBackend::Serve(MachineView& m, Micros until, Micros latest) {
         Micros wake = showDue || !window_ ? until : std::min(until, NextShow(m));
         if (wake <= now) continue;
         Micros span = wake - now;
-#if defined(__EMSCRIPTEN__)
-        // The page's thread is the program's: it goes back to the browser for the wait.
-        web::YieldFor(wake == Forever ? Forever : span);
-        continue;
-#endif
+        if (yieldFor_) {
+            // The thread is not ours to sleep on: it goes back to its owner for the wait.
+            yieldFor_(wake == Forever ? Forever : span);
+            continue;
+        }
         if ((!window_ || events_) && span >= FinalStretch + PollSlack(span)) {
             // Wakes at the window system's next event, a stop request, or a little before the
             // deadline (a poll's timeout is loose); the rest is a precise sleep. Without a
@@ -305,10 +313,7 @@ void HostBackend::TakeScreenshot(const Framebuffer& fb) {
 }
 
 void HostBackend::AwaitEvents(Micros most) {
-#if defined(__EMSCRIPTEN__)
-    web::YieldFor(most);
-    return;
-#endif
+    if (yieldFor_) return yieldFor_(most);
     if (events_ || !window_) {
         WaitReadable(window_ ? *events_ : -1, signals_.Descriptor(), most);
     } else {

@@ -47,8 +47,9 @@ using PresentObserver = std::function<void(const Framebuffer&, Micros real)>;
 
 class HostBackend final : public Backend {
 public:
+    // With `yieldFor`, a wait hands its thread to it instead of sleeping (see HostPlatform).
     HostBackend(const RealClock& clock, TimeMap& map, StopSignals& signals, OutputWriter& output,
-                const HostSettings& settings = {});
+                const HostSettings& settings = {}, std::function<void(Micros)> yieldFor = {});
     ~HostBackend() override;
 
     // The machine whose program is about to run.
@@ -112,6 +113,7 @@ private:
     StopSignals& signals_;
     OutputWriter& output_;
     HostSettings settings_;
+    std::function<void(Micros)> yieldFor_;
     MachineView* machine_ = nullptr;
     KeyEntry keys_;
     Gamepads gamepads_;  // after the window's end, so SDL's video outlives no controller

@@ -14,9 +14,6 @@
 #include "record/Replay.h"
 #include "frontends/sdl/ShortSlices.h"
 #include "frontends/sdl/Window.h"
-#if defined(__EMSCRIPTEN__)
-#include "frontends/web/ProgramEnd.h"
-#endif
 
 namespace host {
 
@@ -38,11 +35,14 @@ Micros LocalTimeOfDay() {
 
 }  // namespace
 
-HostPc::HostPc(HostSettings settings)
-    : settings_(settings),
+HostPc::HostPc(HostSettings settings, HostPlatform platform)
+    : signals_(platform.stopSignals),
+      output_(platform.writerThread),
+      platform_(std::move(platform)),
+      settings_(settings),
       console_(output_),
-      audio_(clock_, map_),
-      backend_(clock_, map_, signals_, output_, settings) {}
+      audio_(platform_.makeAudio(clock_, map_)),
+      backend_(clock_, map_, signals_, output_, settings, platform_.yieldFor) {}
 
 HostPc::~HostPc() = default;
 
@@ -62,20 +62,20 @@ int HostPc::Run(ProgramEntry program) {
         output_.Write(OutputWriter::Err, "Vorngame: no display: " + reason + "\n");
         backend_.WithoutDisplay();
     } else if (settings_.sound != SoundCard::None) {  // a silent PC has no device to open
-#if defined(__EMSCRIPTEN__)
-        OpenSound();
-#else
-        // Off the way to the title: the device opens once the machine runs ahead of real time;
-        // what the machine sent before (the FM card's detection) waits for it in the queue.
-        audio_.ExpectOpen();
-        backend_.AtFirstSpareTime([this] {
-            // A device can take tens of milliseconds to open. A stop meanwhile ends the process
-            // at once, as during the start-up, unless there is a recording to write.
-            if (recordTo_.empty()) signals_.Attend(false);
+        if (!audio_->OpensSlowly()) {
             OpenSound();
-            signals_.Attend();
-        });
-#endif
+        } else {
+            // Off the way to the title: the device opens once the machine runs ahead of real time;
+            // what the machine sent before (the FM card's detection) waits for it in the queue.
+            audio_->ExpectOpen();
+            backend_.AtFirstSpareTime([this] {
+                // A device can take tens of milliseconds to open. A stop meanwhile ends the process
+                // at once, as during the start-up, unless there is a recording to write.
+                if (recordTo_.empty()) signals_.Attend(false);
+                OpenSound();
+                signals_.Attend();
+            });
+        }
     }
     MachineOptions options;
     options.startTimeOfDay = LocalTimeOfDay();
@@ -84,9 +84,10 @@ int HostPc::Run(ProgramEntry program) {
         options = ReplayMachineOptions(*replay_);
         backend_.Replaying();
     }
-    DigestingSink sound(audio_);
+    DigestingSink sound(*audio_);
     Machine machine(backend_, sound, console_, options);
-    backend_.OnPause([this] { audio_.Pause(); }, [this](Micros paused) { audio_.Resume(paused); });
+    backend_.OnPause([this] { audio_->Pause(); },
+                     [this](Micros paused) { audio_->Resume(paused); });
     std::optional<Recorder> recorder;
     if (!recordTo_.empty()) recorder.emplace(machine, VORN_VERSION);
     std::optional<ReplayFeed> feed;
@@ -121,16 +122,14 @@ int HostPc::Run(ProgramEntry program) {
     }
     if (replay_ && (replayDone || !backend_.EndedByHost()))
         CompareWithRecording(EndNow(machine, how, code, sound.Digest()));
-#if defined(__EMSCRIPTEN__)
-    web::TellPageProgramEnded(code);
-#endif
+    if (platform_.programEnded) platform_.programEnded(code);
     return code;
 }
 
 void HostPc::OpenSound() {
     std::string reason;
-    if (audio_.Open(reason))
-        audio_.SetVolume(static_cast<float>(settings_.volume) / MaxVolume);
+    if (audio_->Open(reason))
+        audio_->SetVolume(static_cast<float>(settings_.volume) / MaxVolume);
     else
         output_.Write(OutputWriter::Err, "Vorngame: no sound: " + reason + "\n");
 }

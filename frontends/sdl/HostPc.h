@@ -7,11 +7,9 @@
 
 #include "pc/Program.h"
 #include "record/Recording.h"
-#include "frontends/sdl/AudioOut.h"
-#if defined(__EMSCRIPTEN__)
-#include "frontends/web/BrowserAudio.h"
-#endif
+#include "frontends/sdl/AudioDevice.h"
 #include "frontends/sdl/HostBackend.h"
+#include "frontends/sdl/HostPlatform.h"
 #include "frontends/sdl/HostSettings.h"
 #include "frontends/sdl/OutputWriter.h"
 #include "frontends/sdl/RealClock.h"
@@ -29,16 +27,9 @@ struct SdlLifetime {
     SdlLifetime& operator=(const SdlLifetime&) = delete;
 };
 
-#if defined(__EMSCRIPTEN__)
-// SDL would render the sound on the page's own thread; the page renders it in an AudioWorklet.
-using AudioDevice = web::BrowserAudio;
-#else
-using AudioDevice = AudioOut;
-#endif
-
 class HostPc {
 public:
-    explicit HostPc(HostSettings settings = {});
+    explicit HostPc(HostSettings settings = {}, HostPlatform platform = ThisPlatform());
     ~HostPc();
     HostPc(const HostPc&) = delete;
     HostPc& operator=(const HostPc&) = delete;
@@ -53,7 +44,7 @@ public:
 
     // For measurements: every frame the window shows, with the real time it was shown.
     void OnPresent(PresentObserver observer) { backend_.OnPresent(std::move(observer)); }
-    AudioReport Audio() const { return audio_.Report(); }
+    AudioReport Audio() const { return audio_->Report(); }
     const RealClock& Clock() const { return clock_; }
     // The real time at which machine time `t` is due.
     Micros RealTimeOf(Micros t) const { return map_.RealOf(t); }
@@ -66,6 +57,7 @@ private:
 
     StopSignals signals_;  // first: every thread started after it holds them back
     OutputWriter output_;  // last to go: its text is written while everything else ends
+    HostPlatform platform_;
     HostSettings settings_;
     std::string recordTo_;
     std::optional<Recording> replay_;
@@ -73,7 +65,7 @@ private:
     RealClock clock_;
     TimeMap map_;
     StdoutConsole console_;
-    AudioDevice audio_;
+    std::unique_ptr<AudioDevice> audio_;
     HostBackend backend_;
 };
 

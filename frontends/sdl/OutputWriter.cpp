@@ -104,7 +104,8 @@ struct OutputWriter::State {
     }
 };
 
-OutputWriter::OutputWriter() : state_(std::make_shared<State>()) {}
+OutputWriter::OutputWriter(bool ownThread)
+    : state_(std::make_shared<State>()), ownThread_(ownThread) {}
 
 OutputWriter::~OutputWriter() {
     std::unique_lock lock(state_->mutex);
@@ -119,12 +120,11 @@ OutputWriter::~OutputWriter() {
 }
 
 void OutputWriter::Write(Stream stream, std::string_view text) {
-#if defined(__EMSCRIPTEN__)
-    // The page's console takes text at once, and the page has no thread to spare.
-    std::size_t written;
-    WriteAll(Descriptors[stream], std::string(text), written);
-    return;
-#endif
+    if (!ownThread_) {
+        std::size_t written;
+        WriteAll(Descriptors[stream], std::string(text), written);
+        return;
+    }
     std::lock_guard lock(state_->mutex);
     if (!state_->started) {
         try {

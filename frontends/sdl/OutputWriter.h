@@ -21,7 +21,8 @@ class OutputWriter {
 public:
     enum Stream { Out, Err, StreamCount };
 
-    OutputWriter();
+    // Without `ownThread` (a system that has no thread to spare) text is written at once.
+    explicit OutputWriter(bool ownThread = true);
     // Waits up to OutputFlushPatience for the text handed over, then leaves the rest.
     ~OutputWriter();
     OutputWriter(const OutputWriter&) = delete;
@@ -34,6 +35,7 @@ public:
 
 private:
     std::shared_ptr<State> state_;  // shared with the writing thread, which may outlive us
+    bool ownThread_;
 };
 
 }  // namespace host

@@ -18,7 +18,7 @@
 namespace host {
 
 #if defined(_WIN32)
-StopSignals::StopSignals() {}
+StopSignals::StopSignals(bool) {}
 void StopSignals::Start(bool) {}
 void StopSignals::Attend(bool) {}
 bool StopSignals::Requested() const { return false; }
@@ -53,10 +53,8 @@ void TakeStops() {
 
 }  // namespace
 
-StopSignals::StopSignals() {
-#if defined(__EMSCRIPTEN__)
-    return;  // the page has no signals
-#endif
+StopSignals::StopSignals(bool installed) {
+    if (!installed) return;
     // SDL's own handlers would turn them into a quit event that a wait elsewhere never sees.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     struct sigaction ignore {};

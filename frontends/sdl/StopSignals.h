@@ -14,7 +14,8 @@ class StopSignals {
 public:
     // Comes before any other thread of the process starts, so that every thread holds them
     // back; stays so for the rest of the process. A request waits until Start.
-    StopSignals();
+    // Without `installed` (a system that has none) no request ever comes.
+    explicit StopSignals(bool installed = true);
     StopSignals(const StopSignals&) = delete;
     StopSignals& operator=(const StopSignals&) = delete;
 

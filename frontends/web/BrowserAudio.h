@@ -6,29 +6,31 @@
 #pragma once
 #include <string>
 
-#include "frontends/sdl/AudioOut.h"
+#include "frontends/sdl/AudioDevice.h"
 #include "frontends/sdl/RealClock.h"
 #include "pc/SoundEvent.h"
 #include "frontends/sdl/TimeMap.h"
 
 namespace web {
 
-class BrowserAudio final : public SoundSink {
+class BrowserAudio final : public host::AudioDevice {
 public:
     BrowserAudio(const host::RealClock& clock, const host::TimeMap& map)
         : clock_(clock), map_(map) {}
 
+    // Opening is at once: the page's audio starts with the first gesture.
+    bool OpensSlowly() const override { return false; }
     // False with the page's reason when it has no audio.
-    bool Open(std::string& reason);
+    bool Open(std::string& reason) override;
     void Emit(const SoundEvent& e) override;
     // 1 is full scale.
-    void SetVolume(float volume);
+    void SetVolume(float volume) override;
     // The PC paused: the audio context stops where it stands and goes on from there, so that
     // what was due keeps its distance to what comes after.
-    void Pause();
-    void Resume(Micros paused);
+    void Pause() override;
+    void Resume(Micros paused) override;
     // The audio thread's account, as the page last heard it.
-    host::AudioReport Report() const;
+    host::AudioReport Report() const override;
 
 private:
     const host::RealClock& clock_;

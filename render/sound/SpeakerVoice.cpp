@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "render/sound/SpeakerVoice.h"
 
-#include "pc/Speaker.h"
+#include "pc/Pit.h"
 
 SpeakerVoice::SpeakerVoice(int sampleRate)
     : samplesPerTick_(static_cast<double>(sampleRate) / PitFrequency) {}
