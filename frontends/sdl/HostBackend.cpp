@@ -74,7 +74,7 @@ bool HostBackend::DetectVga() {
         return false;
     }
     SDL_SetEventFilter(Admit, this);
-    refresh_ = window_->RefreshInterval();
+    pace_.SetRefresh(window_->RefreshInterval());
     gamepads_.Start();
     events_ = window_->EventDescriptor();
     // Opening the window took real time that the machine does not owe.
@@ -95,7 +95,7 @@ void HostBackend::Drawn(MachineView& m) {
     Micros due = map_.RealOf(m.Now());
     SpareWork(due);
     Micros now = clock_.Now();
-    if (due > now + refresh_) {
+    if (due > now + pace_.Refresh()) {
         // Far enough ahead to be seen: let real time catch up, showing the drawing meanwhile.
         Serve(m, due, m.Now());
     } else if (!map_.Follow(m.Now(), now) && window_ && NextShow(m) <= now) {
@@ -121,7 +121,7 @@ bool HostBackend::Serve(MachineView& m, Micros until, Micros latest) {
         }
         Micros now = clock_.Now();
         bool showDue = window_ && NextShow(m) <= now;
-        if (showDue && ShowFits(now, until)) {
+        if (showDue && pace_.ShowFits(now, until)) {
             Show(m, now);
             showDue = false;
             now = clock_.Now();
@@ -155,13 +155,6 @@ void HostBackend::SpareWork(Micros due) {
     if (spareWork_ && due >= clock_.Now() + SpareWorkRoom) std::exchange(spareWork_, nullptr)();
 }
 
-bool HostBackend::ShowFits(Micros now, Micros until) {
-    if (until == Forever || now + showCost_ + FinalStretch + ShowMargin <= until) return true;
-    if (!putOffSince_) putOffSince_ = now;
-    // Put off for a refresh at most, and then shown if it can still be done in time.
-    return now >= *putOffSince_ + refresh_ && now + showCost_ + FinalStretch <= until;
-}
-
 bool HostBackend::Handle(MachineView& m, const SDL_Event& e, Micros latest) {
     switch (e.type) {
         case SDL_QUIT:
@@ -175,7 +168,7 @@ bool HostBackend::Handle(MachineView& m, const SDL_Event& e, Micros latest) {
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                 case SDL_WINDOWEVENT_RESTORED:
                 case SDL_WINDOWEVENT_SHOWN:
-                    refreshNeeded_ = true;
+                    pace_.PictureLost();
                     return false;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                     if (replaying_) return false;
@@ -192,13 +185,13 @@ bool HostBackend::Handle(MachineView& m, const SDL_Event& e, Micros latest) {
                         EndProgram(0);
                     case KeyOutcome::ToggleFullscreen:
                         window_->ToggleFullscreen();
-                        refreshNeeded_ = true;
+                        pace_.PictureLost();
                         return false;
                     case KeyOutcome::Pause:
                         Paused(m);
                         return true;
                     case KeyOutcome::Screenshot:
-                        TakeScreenshot(m.Screen());
+                        TakeScreenshot(m.Screen(), output_);
                         return false;
                     default:
                         return false;
@@ -216,13 +209,13 @@ bool HostBackend::Handle(MachineView& m, const SDL_Event& e, Micros latest) {
             return true;
         case KeyOutcome::ToggleFullscreen:
             window_->ToggleFullscreen();
-            refreshNeeded_ = true;
+            pace_.PictureLost();
             return false;
         case KeyOutcome::Pause:
             Paused(m);
             return true;  // the wait's deadline is due at another real time now
         case KeyOutcome::Screenshot:
-            TakeScreenshot(m.Screen());
+            TakeScreenshot(m.Screen(), output_);
             return false;
         case KeyOutcome::None:
         case KeyOutcome::EndReplay:
@@ -260,7 +253,7 @@ void HostBackend::Paused(MachineView& m) {
                             resumed = true;
                             break;
                         case KeyOutcome::Screenshot:
-                            TakeScreenshot(m.Screen());
+                            TakeScreenshot(m.Screen(), output_);
                             break;
                         case KeyOutcome::ToggleFullscreen:
                             window_->ToggleFullscreen();
@@ -300,16 +293,6 @@ void HostBackend::Paused(MachineView& m) {
             gamepads_.Handle(e, keys_, m, m.Now());
         else
             FeedKeyEvent(e, keys_, m, m.Now());
-}
-
-void HostBackend::TakeScreenshot(const Framebuffer& fb) {
-    std::string error;
-    std::filesystem::path folder = PicturesFolder();
-    if (auto path = SaveScreenshot(fb, folder, error))
-        output_.Write(OutputWriter::Out, "Vorngame: screenshot saved to " + Utf8(*path) + "\n");
-    else
-        output_.Write(OutputWriter::Err,
-                      "Vorngame: no screenshot in " + Utf8(folder) + ": " + error + "\n");
 }
 
 void HostBackend::AwaitEvents(Micros most) {
@@ -368,25 +351,10 @@ void HostBackend::EndProgram(int code) {
     throw ProgramHalt{code};
 }
 
-bool HostBackend::Changed(MachineView& m) const {
-    return refreshNeeded_ || !shownOnce_ || m.Screen().Generation() != shownGeneration_;
-}
-
-Micros HostBackend::NextShow(MachineView& m) const {
-    if (!Changed(m)) return Forever;
-    return shownOnce_ ? lastShow_ + refresh_ : 0;
-}
-
 void HostBackend::Show(MachineView& m, Micros now) {
     const Framebuffer& fb = m.Screen();
-    window_->Show(fb, refreshNeeded_ || !shownOnce_);
-    Micros cost = clock_.Now() - now;
-    showCost_ = std::max(cost, showCost_ - showCost_ / ShowCostMemoryFrames);
-    putOffSince_.reset();
-    shownOnce_ = true;
-    shownGeneration_ = fb.Generation();
-    refreshNeeded_ = false;
-    lastShow_ = now;
+    window_->Show(fb, pace_.WholeFrameNext());
+    pace_.Shown(fb, now, clock_.Now());
     if (observer_) observer_(fb, clock_.Now());
 }
 

@@ -13,6 +13,7 @@
 #include "pc/Backend.h"
 #include "pc/MachineView.h"
 #include "pc/Framebuffer.h"
+#include "frontends/sdl/FramePace.h"
 #include "frontends/sdl/Gamepads.h"
 #include "frontends/sdl/KeyEntry.h"
 #include "frontends/sdl/HostSettings.h"
@@ -24,9 +25,6 @@
 
 namespace host {
 
-// A wait ends with a plain precise sleep this long; before it, it waits for the window's events.
-inline constexpr Micros FinalStretch = 1000;
-inline constexpr Micros DefaultRefresh = MicrosPerSecond / 60;
 inline constexpr Micros IdleWake =
     MicrosPerSecond;  // a wait for a key wakes this often, to no purpose
 // Where the window system gives no descriptor to wait on, a wait looks at the stop signals this
@@ -39,9 +37,6 @@ inline constexpr Micros StopCheck = 20 * MicrosPerMilli;
 #endif
 // The machine this far ahead of real time leaves room for the start-up's spare work.
 inline constexpr Micros SpareWorkRoom = 5 * MicrosPerMilli;
-inline constexpr int ShowCostMemoryFrames = 16;  // frames over which a costly one is forgotten
-// Room left for the window system being slow to take a frame (a busy machine) before a deadline.
-inline constexpr Micros ShowMargin = 4 * MicrosPerMilli;
 
 using PresentObserver = std::function<void(const Framebuffer&, Micros real)>;
 
@@ -93,19 +88,15 @@ private:
     // Stamps input seen now: the machine time of now, within the machine's present and the
     // wait's deadline, which the machine then reaches. The one place input gets its time.
     Micros StampInput(MachineView& m, Micros latest);
-    // Whether a frame can be shown now without making the wait until `until` late.
-    bool ShowFits(Micros now, Micros until);
     // Runs the spare work if real time is far enough behind `due`.
     void SpareWork(Micros due);
     // The PC stands still until Pause comes again; the window and the host's keys still work.
     void Paused(MachineView& m);
-    void TakeScreenshot(const Framebuffer& fb);
     // Sleeps until the window system has events, or `most` at most.
     void AwaitEvents(Micros most);
     // How long a wait may sleep before it looks for input that does not wake it.
     Micros Wake() const { return gamepads_.Any() ? GamepadPoll : IdleWake; }
-    bool Changed(MachineView& m) const;
-    Micros NextShow(MachineView& m) const;
+    Micros NextShow(MachineView& m) const { return pace_.NextShow(m.Screen()); }
     void Show(MachineView& m, Micros now);
 
     const RealClock& clock_;
@@ -119,13 +110,7 @@ private:
     Gamepads gamepads_;  // after the window's end, so SDL's video outlives no controller
     std::unique_ptr<Window> window_;
     std::optional<int> events_;  // the window system's descriptor, when it has one
-    Micros refresh_ = DefaultRefresh;
-    Micros lastShow_ = 0;
-    Micros showCost_ = 0;                // what showing a frame took lately
-    std::optional<Micros> putOffSince_;  // a due frame waits for a wait to end
-    std::uint64_t shownGeneration_ = 0;
-    bool shownOnce_ = false;
-    bool refreshNeeded_ = false;
+    FramePace pace_;
     bool noDisplay_ = false;
     PresentObserver observer_;
     bool keysDropped_ = false;  // key events were dropped since the queue was last empty

@@ -73,4 +73,14 @@ std::optional<std::filesystem::path> SaveScreenshot(const Framebuffer& fb,
     return path;
 }
 
+void TakeScreenshot(const Framebuffer& fb, OutputWriter& output) {
+    std::string error;
+    std::filesystem::path folder = PicturesFolder();
+    if (auto path = SaveScreenshot(fb, folder, error))
+        output.Write(OutputWriter::Out, "Vorngame: screenshot saved to " + Utf8(*path) + "\n");
+    else
+        output.Write(OutputWriter::Err,
+                     "Vorngame: no screenshot in " + Utf8(folder) + ": " + error + "\n");
+}
+
 }  // namespace host

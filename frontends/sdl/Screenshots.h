@@ -6,6 +6,7 @@
 #include <string>
 
 #include "pc/Framebuffer.h"
+#include "frontends/sdl/OutputWriter.h"
 
 namespace host {
 
@@ -18,6 +19,9 @@ std::filesystem::path PicturesFolder();
 std::optional<std::filesystem::path> SaveScreenshot(const Framebuffer& fb,
                                                     const std::filesystem::path& folder,
                                                     std::string& error);
+
+// F12: the screen saved into the pictures folder, and where said on `output` (or why not).
+void TakeScreenshot(const Framebuffer& fb, OutputWriter& output);
 
 // A path as UTF-8 text, for what the game says.
 std::string Utf8(const std::filesystem::path& path);
