@@ -11,13 +11,16 @@ ALL_FLAGS = -DVORN_TESTS=ON -DVORN_TOOLS=ON
 GAME_FLAGS = $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DVORN_TESTS=OFF -DVORN_TOOLS=OFF)
 MAKEFLAGS += --no-print-directory
 
-.PHONY: deps deps-game build game run deb test test-release test-sanitize test-web web web-zip web-serve windows windows-zip bench mutate format format-check clean
+.PHONY: deps deps-game deps-deb build game run deb test test-release test-sanitize test-web web web-zip web-serve windows windows-zip bench mutate format format-check clean
 
 deps:
 	@scripts/install-deps.sh all
 
 deps-game:
 	@scripts/install-deps.sh game
+
+deps-deb:
+	@scripts/install-deps.sh deb
 
 build: deps
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) $(ALL_FLAGS)
@@ -31,11 +34,11 @@ game: deps-game
 run: game
 	$(BUILD)/vorngame
 
-# The Debian package, from a build of the game alone: build-deb/vorngame_VERSION_ARCH.deb.
-deb: deps-game
-	cmake -S . -B build-deb -DCMAKE_BUILD_TYPE=Release -DVORN_TESTS=OFF -DVORN_TOOLS=OFF
-	cmake --build build-deb -j$(JOBS)
-	cd build-deb && cpack -G DEB
+# The Debian packages, binary and source (dpkg-buildpackage -us -uc on debian/), in build-deb/:
+# vorngame_VERSION_ARCH.deb, vorngame_VERSION.dsc and its tarball. Only the game and its launcher
+# are built.
+deb: deps-deb
+	JOBS=$(JOBS) scripts/make-deb.sh build-deb
 
 test: test-release test-sanitize test-web
 

@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-2.0-or-later
 # The installed game as a player's desktop and a packager find it.
-#   install-test.sh BUILD install   cmake --install into a scratch root (DESTDIR)
-#   install-test.sh BUILD package   the Debian package from CPack, lintian on it, unpacked
+#   install-test.sh install BUILD   cmake --install into a scratch root (DESTDIR)
+#   install-test.sh package DEB     the Debian package (package-test.sh builds it), unpacked
 # Either way: the files in their standard places, the desktop entry, the AppStream metainfo and
-# the manual page accepted by their own tools, the icons at their sizes, and the installed
-# launcher starting the installed game.
+# the manual page accepted by their own tools, the icons at their sizes, the shell's completion,
+# and the installed launcher starting the installed game.
 set -uo pipefail
-build=$(realpath "$1")
-mode=$2
+mode=$1
+where=$(realpath "$2")
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 root=$scratch/root
@@ -17,27 +17,23 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 case "$mode" in
     install)
-        DESTDIR=$root cmake --install "$build" --prefix /usr >"$scratch/log" 2>&1 ||
+        DESTDIR=$root cmake --install "$where" --prefix /usr >"$scratch/log" 2>&1 ||
             { cat "$scratch/log"; fail "cmake --install"; exit 1; }
         ;;
     package)
-        (cd "$scratch" && cpack --config "$build/CPackConfig.cmake" -B "$scratch/deb" >"$scratch/log" 2>&1) ||
-            { cat "$scratch/log"; fail "cpack"; exit 1; }
-        deb=$(ls "$scratch"/deb/*.deb)
+        deb=$where
         echo "package: $(basename "$deb")"
-        lintian --fail-on error --tag-display-limit 0 "$deb" >"$scratch/lintian" 2>&1 ||
-            { cat "$scratch/lintian"; fail "lintian finds errors in the package"; }
-        grep -q '^W:' "$scratch/lintian" && { echo "lintian warnings:"; grep '^W:' "$scratch/lintian"; }
         dpkg -x "$deb" "$root" || fail "dpkg -x"
         dpkg-deb -f "$deb" Depends | grep -q libsdl2 || fail "the package does not depend on SDL2"
         ;;
-    *) echo "usage: $0 BUILD install|package" >&2; exit 2 ;;
+    *) echo "usage: $0 install BUILD | package DEB" >&2; exit 2 ;;
 esac
 
 app=org.vorngame.Vorngame
 for file in usr/games/vorngame usr/games/vornakel32 usr/share/applications/$app.desktop \
             usr/share/metainfo/$app.metainfo.xml usr/share/man/man6/vorngame.6.gz \
-            usr/share/man/man6/vornakel32.6.gz usr/share/doc/vorngame/copyright; do
+            usr/share/man/man6/vornakel32.6.gz usr/share/doc/vorngame/copyright \
+            usr/share/bash-completion/completions/vorngame; do
     [ -f "$root/$file" ] || fail "$file is not installed"
 done
 # Commands are lowercase, and each names itself so.
@@ -70,6 +66,38 @@ LC_ALL=C.UTF-8 man --warnings -l -Tutf8 "$root/usr/share/man/man6/vorngame.6.gz"
     >"$scratch/man" 2>"$scratch/man-warnings"
 [ -s "$scratch/man" ] && [ ! -s "$scratch/man-warnings" ] ||
     { cat "$scratch/man-warnings"; fail "the manual page does not format cleanly"; }
+# Every exit status the program can end with, and only those; what it reads from the environment.
+section() { col -bx <"$scratch/man" | sed -n "/^$1\$/,/^[A-Z]/p" | sed '1d;$d'; }
+codes=$(section "EXIT STATUS" | grep -oE '^ {7}[0-9]+(, [0-9]+)*' | grep -oE '[0-9]+' | tr '\n' ' ')
+[ "$codes" = "0 1 2 3 203 207 255 " ] || fail "the manual page's exit statuses are '$codes'"
+for variable in XDG_CONFIG_HOME HOME XDG_PICTURES_DIR DISPLAY; do
+    section ENVIRONMENT | grep -q "^ \{7\}.*\b$variable\b" ||
+        fail "the manual page's ENVIRONMENT does not name $variable"
+done
+
+# bash completes the options, and the values of those that take one, by the command's name.
+mkdir -p "$scratch/recordings" && touch "$scratch/recordings/game.vrec" "$scratch/recordings/notes.txt"
+completion() {
+    (cd "$scratch/recordings" && bash -c 'source /usr/share/bash-completion/bash_completion
+        source "$1"; shift
+        compopt() { :; }  # outside an interactive line a completion takes no options
+        COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); COMP_LINE="$*"; COMP_POINT=${#COMP_LINE}
+        function=$(complete -p vorngame | sed "s/.*-F \([^ ]*\) .*/\1/")
+        "$function" vorngame "${COMP_WORDS[-1]}" "${COMP_WORDS[-2]}"
+        echo "${COMPREPLY[*]}"' completion "$root/usr/share/bash-completion/completions/vorngame" "$@")
+}
+while IFS='|' read -r words expected; do
+    eval "got=\$(completion vorngame $words)"
+    [ "$got" = "$expected" ] || fail "completing 'vorngame $words' gives '$got', not '$expected'"
+done <<'CASES'
+--so|--sound=
+--sound ''|adlib speaker none
+--sound=sp|speaker
+-s ''|1 2 3 4 5 6 7 8
+--full|--fullscreen
+--v|--version --volume=
+--replay ''|game.vrec
+CASES
 
 # Each icon is a PNG of its size, named as the desktop entry says.
 for size in 16 22 24 32 48 64 128 256; do
