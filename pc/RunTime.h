@@ -39,9 +39,6 @@ public:
     [[noreturn]] void RunError(Word code, const void* caller);
     // Writes the line on the console and ends the program with `code`.
     [[noreturn]] void Fail(const std::string& line, int code);
-    // A program polls its ports in tight loops: the way to the device is kept short.
-    Byte PortIn(Word port) { return ports_.In(port); }
-    void PortOut(Word port, Byte value) { ports_.Out(port, value); }
 
     // The random generator's seed, as a program may read and set it.
     std::uint32_t RandSeed() const { return randSeed_; }

@@ -25,5 +25,7 @@ void Write(std::string_view text) { Rtl().Write(text, __builtin_return_address(0
 void WriteLn(std::string_view text) { Rtl().WriteLn(text, __builtin_return_address(0)); }
 void Halt(Word code) { Rtl().Halt(code); }
 void RunError(Word code) { Rtl().RunError(code, __builtin_return_address(0)); }
-Byte PortIn(Word port) { return Rtl().PortIn(port); }
-void PortOut(Word port, Byte value) { Rtl().PortOut(port, value); }
+// A program's port access is an instruction of its own, not a call of the run time: it goes
+// straight to the bus, and a program polls its ports in tight loops.
+Byte PortIn(Word port) { return Machine::Current().Ports().In(port); }
+void PortOut(Word port, Byte value) { Machine::Current().Ports().Out(port, value); }

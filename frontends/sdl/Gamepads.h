@@ -11,7 +11,7 @@
 #include <map>
 
 #include "pc/MachineView.h"
-#include "frontends/sdl/KeyEntry.h"
+#include "frontends/sdl/KeyInput.h"
 
 namespace host {
 

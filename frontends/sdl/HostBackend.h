@@ -15,7 +15,7 @@
 #include "pc/Framebuffer.h"
 #include "frontends/sdl/FramePace.h"
 #include "frontends/sdl/Gamepads.h"
-#include "frontends/sdl/KeyEntry.h"
+#include "frontends/sdl/KeyInput.h"
 #include "frontends/sdl/HostSettings.h"
 #include "frontends/sdl/OutputWriter.h"
 #include "frontends/sdl/RealClock.h"

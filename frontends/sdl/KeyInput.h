@@ -1,16 +1,34 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The window's keyboard and focus events as presses and releases of the PC keyboard's keys.
-// SDL's own key repeat is ignored: the PC keyboard repeats a held key by itself.
+// The window's keyboard and focus events as presses and releases of the PC keyboard's keys, and
+// the host's one way into the PC for them. SDL's own key repeat is ignored: the PC keyboard
+// repeats a held key by itself.
 #pragma once
 #include <SDL_events.h>
 
 #include <optional>
+#include <vector>
 
 #include "pc/KeyChange.h"
 #include "pc/MachineView.h"
-#include "frontends/sdl/KeyEntry.h"
 
 namespace host {
+
+// The host's one way into the PC for keys. Every change (from the keyboard, a controller, or the
+// matching after a flood) is kept in the host's own record of the PC keys it holds down, then
+// handed to the machine at its stamp. The host decides by its own record, never by reading the
+// emulated keyboard.
+class KeyEntry {
+public:
+    bool IsDown(PcKey key) const;
+    bool CtrlDown() const { return IsDown(keys::LeftCtrl) || IsDown(keys::RightCtrl); }
+    bool AltDown() const { return IsDown(keys::LeftAlt) || IsDown(keys::RightAlt); }
+
+    // Machine time `at` is the event's stamp, which the machine has reached.
+    void Enter(MachineView& m, const KeyChange& change, Micros at);
+
+private:
+    std::vector<PcKey> down_;  // a handful at most
+};
 
 enum class KeyOutcome {
     None,              // nothing for the PC
