@@ -10,21 +10,49 @@ const path = require('path');
 const { execFileSync } = require('child_process');
 
 const Types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-                '.ico': 'image/x-icon' };
+                '.ico': 'image/x-icon', '.png': 'image/png', '.txt': 'text/plain; charset=utf-8',
+                '.webmanifest': 'application/manifest+json' };
 
-// Serves `dir` as any plain static server would: files with their types, no special headers.
+// The file under `dir` that a request's path names, or null where it names none: a path that
+// leaves the folder (by "..", or by a slash or NUL brought in percent-encoded) names none.
+function fileFor(dir, url) {
+  const pathname = url.split(/[?#]/)[0];
+  const names = [];
+  for (const raw of pathname.split('/')) {
+    let name;
+    try {
+      name = decodeURIComponent(raw);
+    } catch {
+      return null;
+    }
+    if (name === '' || name === '.') continue;
+    if (name === '..' || /[/\\\0]/.test(name)) return null;
+    names.push(name);
+  }
+  if (pathname.endsWith('/') || !names.length) names.push('index.html');
+  const file = path.join(dir, ...names);
+  if (path.relative(dir, file).startsWith('..')) return null;
+  try {
+    return fs.statSync(file).isFile() ? file : null;
+  } catch {
+    return null;
+  }
+}
+
+// Serves `dir` as any plain static server would: files with their types, no special headers,
+// nothing outside the folder.
 function serve(dir, port = 0) {
   dir = path.resolve(dir);
   const server = http.createServer((req, res) => {
-    const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
-    const file = path.join(dir, name.endsWith('/') ? name + 'index.html' : name);
-    if (!file.startsWith(dir) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+    const file = req.method === 'GET' || req.method === 'HEAD' ? fileFor(dir, req.url) : null;
+    if (!file) {
       res.writeHead(404);
       res.end();
       return;
     }
     res.writeHead(200, { 'Content-Type': Types[path.extname(file)] || 'application/octet-stream' });
-    fs.createReadStream(file).pipe(res);
+    if (req.method === 'HEAD') res.end();
+    else fs.createReadStream(file).pipe(res);
   });
   return new Promise((resolve) => server.listen(port, '127.0.0.1', () =>
     resolve({ server, url: `http://127.0.0.1:${server.address().port}/` })));
