@@ -59,7 +59,7 @@ test-web: deps
 	BUILD=$(BUILD) JOBS=$(JOBS) scripts/test-web.sh
 
 web-zip: web
-	cd $(BUILD)/web && cmake -E tar cf ../vorngame-web.zip --format=zip .
+	scripts/web-zip.sh $(BUILD)/web $(BUILD)/vorngame-web.zip
 	@echo "$(BUILD)/vorngame-web.zip"
 
 web-serve: web

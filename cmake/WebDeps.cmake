@@ -4,9 +4,13 @@
 # libraries.
 # They stand under the names the native build's pkg-config gives them.
 set(VORN_WEB_SDL2_PREFIX "" CACHE PATH "SDL2 installed for emscripten")
+set(VORN_WEB_SDL2_SOURCE "" CACHE PATH "SDL2's unpacked Debian source (for its licence)")
 set(VORN_WEB_ADPLUG_SOURCE "" CACHE PATH "adplug's unpacked Debian source")
 if(NOT EXISTS ${VORN_WEB_SDL2_PREFIX}/lib/libSDL2.a)
   message(FATAL_ERROR "No SDL2 for emscripten under '${VORN_WEB_SDL2_PREFIX}': run scripts/build-web.sh")
+endif()
+if(NOT EXISTS ${VORN_WEB_SDL2_SOURCE}/LICENSE.txt)
+  message(FATAL_ERROR "No SDL2 source under '${VORN_WEB_SDL2_SOURCE}': run scripts/build-web.sh")
 endif()
 if(NOT EXISTS ${VORN_WEB_ADPLUG_SOURCE}/src/woodyopl.cpp)
   message(FATAL_ERROR "No adplug source under '${VORN_WEB_ADPLUG_SOURCE}': run scripts/build-web.sh")

@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
-# The game as a web page. VORN_WEB_OUT receives index.html, the program's JavaScript and wasm,
-# the audio worklet with its sound engine, and the favicon: all a static web server needs.
+# The game as a web page. VORN_WEB_OUT receives index.html and the page's scripts, the program's
+# JavaScript and wasm, the audio worklet with its sound engine, the icons, the manifest, the
+# service worker and the licences: all a static web server needs.
 set(VORN_WEB_OUT ${CMAKE_BINARY_DIR}/page CACHE PATH "Where the page is written")
 set(web ${CMAKE_SOURCE_DIR}/frontends/web)
 vorn_layer_root(web_root frontends/web)
@@ -53,20 +54,69 @@ target_link_options(vorn_sound_engine PRIVATE -fno-exceptions -sSTANDALONE_WASM 
 set_target_properties(vorn_sound_engine PROPERTIES OUTPUT_NAME sound SUFFIX .wasm
                       RUNTIME_OUTPUT_DIRECTORY ${VORN_WEB_OUT})
 
-# The favicon: the launcher's helicopter icon, drawn by its generator.
+# The favicon and the installed app's icons: the helicopter, drawn from its pixel table.
 add_executable(vorn_web_icon ${CMAKE_SOURCE_DIR}/assets/icon/MakeIcon.cpp)
 target_link_libraries(vorn_web_icon PRIVATE vorn_assets)
 target_link_options(vorn_web_icon PRIVATE ${vorn_node_tool})
 add_custom_command(OUTPUT ${VORN_WEB_OUT}/favicon.ico
                    COMMAND vorn_web_icon ${VORN_WEB_OUT}/favicon.ico
                    DEPENDS vorn_web_icon VERBATIM)
+add_executable(vorn_web_app_icons ${CMAKE_SOURCE_DIR}/assets/icon/MakeDesktopIcons.cpp)
+target_link_libraries(vorn_web_app_icons PRIVATE vorn_render vorn_assets)
+target_link_options(vorn_web_app_icons PRIVATE ${vorn_node_tool})
+set(vorn_app_icons "")
+set(app_icon_dir ${CMAKE_BINARY_DIR}/app-icons)
+foreach(size IN ITEMS 192 512)
+  add_custom_command(OUTPUT ${VORN_WEB_OUT}/icon-${size}.png
+                     COMMAND vorn_web_app_icons ${app_icon_dir} ${size}
+                     COMMAND ${CMAKE_COMMAND} -E copy ${app_icon_dir}/${size}x${size}/apps/vorngame.png
+                             ${VORN_WEB_OUT}/icon-${size}.png
+                     DEPENDS vorn_web_app_icons VERBATIM)
+  list(APPEND vorn_app_icons ${VORN_WEB_OUT}/icon-${size}.png)
+endforeach()
+
+# The licences travel with the page, as with the Windows folder: the game's, the Hershey
+# acknowledgements, and those of SDL2, adplug, zlib and emscripten's run time compiled into it.
+set(vorn_licence_files "")
+set(texts ${CMAKE_SOURCE_DIR}/COPYING LICENSE.txt
+          ${CMAKE_SOURCE_DIR}/NOTICE NOTICE.txt
+          ${VORN_WEB_SDL2_SOURCE}/LICENSE.txt LICENSE-SDL2.txt
+          ${VORN_WEB_ADPLUG_SOURCE}/COPYING LICENSE-adplug.txt
+          ${VORN_WEB_ZLIB_SOURCE}/LICENSE LICENSE-zlib.txt
+          /usr/share/doc/emscripten/copyright LICENSE-emscripten.txt)
+while(texts)
+  list(POP_FRONT texts from to)
+  if(NOT EXISTS ${from})
+    message(FATAL_ERROR "The page's licence text ${from} is missing")
+  endif()
+  add_custom_command(OUTPUT ${VORN_WEB_OUT}/${to}
+                     COMMAND ${CMAKE_COMMAND} -E copy ${from} ${VORN_WEB_OUT}/${to}
+                     DEPENDS ${from} VERBATIM)
+  list(APPEND vorn_licence_files ${VORN_WEB_OUT}/${to})
+endwhile()
 
 set(vorn_page_files "")
-foreach(file IN ITEMS index.html page.js sound-worklet.js)
+foreach(file IN ITEMS index.html page.js layout.js keys.js touch.js gamepads.js
+                      sound-worklet.js manifest.webmanifest)
   add_custom_command(OUTPUT ${VORN_WEB_OUT}/${file}
                      COMMAND ${CMAKE_COMMAND} -E copy ${web}/${file} ${VORN_WEB_OUT}/${file}
                      DEPENDS ${web}/${file} VERBATIM)
   list(APPEND vorn_page_files ${VORN_WEB_OUT}/${file})
 endforeach()
-add_custom_target(web_page ALL DEPENDS ${vorn_page_files} ${VORN_WEB_OUT}/favicon.ico
+
+# The service worker keeps every file of the page for playing offline; its cache is named by
+# the files' contents, so a new build replaces what an earlier one left.
+set(vorn_cached ${vorn_page_files} ${vorn_app_icons} ${vorn_licence_files}
+    ${VORN_WEB_OUT}/favicon.ico ${VORN_WEB_OUT}/vorngame.js ${VORN_WEB_OUT}/vorngame.wasm
+    ${VORN_WEB_OUT}/sound.wasm)
+add_custom_command(OUTPUT ${VORN_WEB_OUT}/service-worker.js
+                   COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${web}/service-worker.js
+                           -DOUT=${VORN_WEB_OUT}/service-worker.js "-DFILES=${vorn_cached}"
+                           -P ${CMAKE_SOURCE_DIR}/cmake/WebCache.cmake
+                   DEPENDS ${web}/service-worker.js ${CMAKE_SOURCE_DIR}/cmake/WebCache.cmake
+                           ${vorn_page_files} ${vorn_app_icons} ${vorn_licence_files}
+                           ${VORN_WEB_OUT}/favicon.ico Vorngame vorn_sound_engine VERBATIM)
+add_custom_target(web_page ALL DEPENDS ${vorn_page_files} ${vorn_app_icons} ${vorn_licence_files}
+                                       ${VORN_WEB_OUT}/favicon.ico
+                                       ${VORN_WEB_OUT}/service-worker.js
                                        Vorngame vorn_sound_engine)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-2.0-or-later
-# Builds the game as a web page into $BUILD/web (default build/web): index.html, the program's
-# JavaScript and wasm, the sound engine and its audio worklet, the favicon.
+# Builds the game as a web page into $BUILD/web (default build/web): index.html and the page's
+# scripts, the program's JavaScript and wasm, the sound engine and its audio worklet, the icons,
+# the manifest, the service worker and the licences.
 #
 # SDL2 and adplug (for its DOSBox OPL emulator) come from Debian's source packages, fetched into
 # $BUILD/sources; SDL2 is configured and built for emscripten once into $BUILD/web-deps and
@@ -44,7 +45,8 @@ fi
 mkdir -p "$out"
 # The generators run under the machine's node (emcmake's default adds a flag newer ones refuse).
 emcmake cmake -S . -B "$build/web-cmake" -DCMAKE_BUILD_TYPE=Release \
-  -DVORN_WEB_SDL2_PREFIX="$sdl" -DVORN_WEB_ADPLUG_SOURCE="$adplug_source" \
+  -DVORN_WEB_SDL2_PREFIX="$sdl" -DVORN_WEB_SDL2_SOURCE="$sdl_source" \
+  -DVORN_WEB_ADPLUG_SOURCE="$adplug_source" \
   -DVORN_WEB_ZLIB_SOURCE="$deps/zlib-source" \
   -DVORN_WEB_OUT="$(cd "$out" && pwd)" -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v node)" >/dev/null
 cmake --build "$build/web-cmake" -j"$jobs" --target web_page

@@ -1,13 +1,35 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-2.0-or-later
 # The web page's figures (README): time to the title, download, CPU at the title and in play,
-# the sound's timing, in Debian's headless chromium; with the sound in the AudioWorklet, and for
-# comparison on the page's own thread. usage: scripts/measure-web.sh [seconds]
+# the sound's timing, the first key or touch to the play screen, in Debian's headless chromium;
+# on a desktop with the sound in the AudioWorklet and, for comparison, on the page's own thread;
+# then on an emulated phone.
+#
+# usage: scripts/measure-web.sh [seconds] [OLD_COMMIT]
+# With OLD_COMMIT (say main~3) the page of that commit is built too ($BUILD/web-old, from a
+# detached worktree in $BUILD/web-old-tree) and measured beside this one in the same run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD:-build}
+export JOBS=${JOBS:-6}
 BUILD=$build scripts/test-web.sh >/dev/null
+old=()
+if [[ -n ${2:-} ]]; then
+  tree=$build/web-old-tree
+  git worktree remove --force "$tree" 2>/dev/null || rm -rf "$tree"
+  git worktree add --detach "$tree" "$2" >/dev/null
+  # The old tree builds with this one's SDL2 and Debian sources.
+  mkdir -p "$tree/build"
+  ln -sfn "$(cd "$build/web-deps" && pwd)" "$tree/build/web-deps"
+  ln -sfn "$(cd "$build/sources" && pwd)" "$tree/build/sources"
+  (cd "$tree" && BUILD=build scripts/build-web.sh >/dev/null 2>&1) ||
+    { echo "measure-web: the page of $2 does not build" >&2; exit 1; }
+  rm -rf "$build/web-old" && cp -r "$tree/build/web" "$build/web-old"
+  git worktree remove --force "$tree"
+  old=(--old "$build/web-old")
+fi
 for path in worklet script; do
-  NODE_PATH=$build/web-test/node_modules node tests/web/measure.cjs "$build/web" "${1:-10}" $path
+  NODE_PATH=$build/web-test/node_modules node tests/web/measure.cjs "$build/web" "${1:-10}" $path "${old[@]}"
   echo
 done
+NODE_PATH=$build/web-test/node_modules node tests/web/measure.cjs "$build/web" "${1:-10}" worklet --phone "${old[@]}"

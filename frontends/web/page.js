@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The page around the game: the picture at a whole scale of the screen's pixels, the sound
-// started by the first gesture (browsers allow no sound before one), the events handed on to
-// the audio worklet, and the end of the program.
+// The page around the game: the sound started by the first gesture (browsers allow no sound
+// before one), the events handed on to the audio worklet, the end of the program, and the
+// service worker that keeps the page for playing offline. (layout.js places the picture,
+// touch.js and gamepads.js are the page's own controls.)
 'use strict';
 (function () {
-  const Width = 640, Height = 480;
   // The device's buffer: the browser's audio threads wake once a buffer, and at 20 ms rather
   // than the smallest (10 ms) they cost about half as much of a core.
   const DeviceBufferSeconds = 0.02;
@@ -23,19 +23,8 @@
   const IdleMs = 5000;
 
   const canvas = document.getElementById('canvas');
-  const below = document.getElementById('below');
   const soundNote = document.getElementById('sound');
   const ended = document.getElementById('ended');
-
-  function fit() {
-    const ratio = window.devicePixelRatio || 1;
-    const room = Math.min(innerWidth / Width, (innerHeight - below.offsetHeight) / Height) * ratio;
-    const scale = room >= 1 ? Math.floor(room) : Math.max(room, 0.1);
-    canvas.style.width = (Width * scale) / ratio + 'px';
-    canvas.style.height = (Height * scale) / ratio + 'px';
-  }
-  addEventListener('resize', fit);
-  fit();
 
   // The sound engine on the page's own thread, a block of ScriptBlockFrames at a time.
   function startScriptProcessor(ctx, wasm, tapping, report) {
@@ -144,7 +133,8 @@
       if (on) ctx.suspend();
       else if (!idle) ctx.resume();
     };
-    for (const type of ['keydown', 'pointerdown']) addEventListener(type, start, true);
+    // A touch is a gesture only once the finger lifts.
+    for (const type of ['keydown', 'pointerdown', 'pointerup']) addEventListener(type, start, true);
     const shown = () => { soundNote.hidden = ctx.state === 'running' || idle || paused || ended; flush(); };
     // The program ended: nothing more to play.
     audio.end = () => {
@@ -158,6 +148,10 @@
 
   const audio = createAudio();
   if (!audio) soundNote.textContent = 'this browser gives the page no sound';
+  // Served securely (https, localhost), the page keeps its files for the next visit.
+  if ('serviceWorker' in navigator && window.isSecureContext)
+    addEventListener('load', () => navigator.serviceWorker.register('service-worker.js').catch(
+      (err) => console.error('Vorngame: the page cannot be kept for offline play:', err)));
 
   document.getElementById('again').addEventListener('click', () => location.reload());
   window.Module = {

@@ -19,7 +19,6 @@ const TitleLines = [
   { text: 'CONTROLS: <-,->,SPACE', colour: Colour.lightRed, rows: [400, 479], atLeast: 500 },
 ];
 
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 let failures = 0;
 async function check(name, body) {
   try {
@@ -45,12 +44,313 @@ function cannonX(pic) {
   return -1;
 }
 
+const playing = (p) => p.count(Colour.cyan, 0, 0, 639, StatusTop - 1) > 0.6 * 640 * StatusTop &&
+  p.count(Colour.blue, 0, StatusTop, 639, 479) > 0.5 * 640 * (480 - StatusTop);
+// The lasers counter's pixels in the status bar, as a string to compare.
+const counter = (pic) => { let s = ''; for (let y = StatusTop; y < 480; ++y) for (let x = 0; x < 400; ++x) s += pic.at(x, y) === Colour.lightRed ? 1 : 0; return s; };
+// The beam: red in the column above the cannon's barrel.
+const beamAbove = (pic, x) => pic.count(Colour.red, x, 0, x + CannonSize, CannonTop - 1) > 0;
+
+// The cannon has moved `by` pixels (negative: left) from `from`.
+const movedBy = (page, from, by) => async () => {
+  const x = cannonX(await h.readPicture(page));
+  return (by > 0 ? x >= from + by : x <= from + by) && x;
+};
+// The cannon stands still: the same place over two of the game's turns (a held arrow moves it
+// 5 pixels a turn; a turn comes about once a second).
+async function standsStill(page, timeoutMs) {
+  let last = cannonX(await h.readPicture(page)), since = Date.now();
+  return h.waitFor('the cannon to stand still', async () => {
+    const x = cannonX(await h.readPicture(page));
+    if (x !== last) { last = x; since = Date.now(); }
+    return Date.now() - since >= 2500 && x;
+  }, timeoutMs, 250);
+}
+
 async function hold(page, key, until, timeoutMs) {
   await page.keyboard.down(key);
   try {
     return await h.waitFor(`${key} to take effect`, until, timeoutMs, 100);
   } finally {
     await page.keyboard.up(key);
+  }
+}
+
+// The boxes of the picture and of the touch controls, in CSS pixels, and the window's.
+async function boxes(page) {
+  return page.evaluate(async () => {
+    // The layout follows the window's resize event, which comes with the next frame.
+    await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
+    const box = (e) => e.getBoundingClientRect().toJSON();
+    const keys = [...document.querySelectorAll('#touch [data-code]')]
+      .filter((e) => e.offsetParent !== null).map((e) => ({ code: e.dataset.code, ...box(e) }));
+    return { picture: box(document.getElementById('canvas')), below: box(document.getElementById('below')),
+             keys, w: innerWidth, h: innerHeight, ratio: devicePixelRatio,
+             rendering: getComputedStyle(document.getElementById('canvas')).imageRendering };
+  });
+}
+const overlap = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+const inside = (a, b) => a.left >= 0 && a.top >= 0 && a.right <= b.w + 0.01 && a.bottom <= b.h + 0.01;
+
+// The picture in desktop windows: the largest 4:3 box above the words, crisp, at a whole scale
+// of the device's pixels where that keeps at least 7/8 of the box.
+const Windows = [
+  // width, height, device pixel ratio, the least share of the window's height, the scale
+  { w: 1920, h: 955, ratio: 1, share: 0.85, whole: false },
+  { w: 1366, h: 657, ratio: 1, share: 0.8, whole: false },
+  { w: 1024, h: 600, ratio: 1, share: 0.75, whole: 1 },
+  { w: 1400, h: 1100, ratio: 1, share: 0.85, whole: 2 },
+  { w: 800, h: 700, ratio: 2, share: 0.85, whole: false },
+  { w: 1300, h: 1100, ratio: 2, share: 0.85, whole: 4 },
+];
+async function checkDesktopSizes(browser, url) {
+  const page = await browser.newPage();
+  await page.goto(url);
+  for (const win of Windows) {
+    await check(`a ${win.w}x${win.h} window (device pixel ratio ${win.ratio}): the picture fills it`, async () => {
+      await page.setViewport({ width: win.w, height: win.h, deviceScaleFactor: win.ratio });
+      const b = await h.waitFor('the new layout', async () => { const b = await boxes(page); return b.w === win.w && b; }, 5000);
+      const p = b.picture, scale = (p.width * b.ratio) / 640;
+      assert.ok(Math.abs(p.width * 3 - p.height * 4) <= 4 / b.ratio, `not 4:3: ${p.width}x${p.height}`);
+      assert.ok(inside(p, b) && inside(b.below, b) && b.below.top >= p.bottom - 0.01, 'the picture and the words fit, the words below');
+      assert.ok(p.height >= win.share * win.h, `the picture is ${p.height.toFixed(0)} of ${win.h} px high`);
+      // No bigger 4:3 box fits beside the words.
+      const room = Math.min(win.w / 640, (win.h - b.below.height) / 480);
+      assert.ok(p.width >= 640 * room * (win.whole ? 7 / 8 : 1) - 1, `${p.width} px wide where ${640 * room} fit`);
+      if (win.whole) assert.equal(scale, win.whole, 'a whole scale');
+      else assert.ok(!Number.isInteger(scale), `a whole scale ${scale} where it loses much`);
+      assert.equal(b.rendering, 'pixelated');
+    });
+  }
+  await page.close();
+}
+
+// A phone's finger on a control: the middle of its box.
+async function centreOf(page, selector) {
+  return page.$eval(selector, (e) => { const r = e.getBoundingClientRect(); return { x: r.left + r.width / 2, y: r.top + r.height / 2 }; });
+}
+
+async function checkPhone(browser, url, errors) {
+  const page = await browser.newPage();
+  page.on('pageerror', (e) => errors.push(e.message));
+  const cdp = await page.target().createCDPSession();
+  await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+  await page.goto(url);
+  const picture = () => h.readPicture(page);
+  const touch = async (selector) => { const c = await centreOf(page, selector); return page.touchscreen.touchStart(c.x, c.y); };
+  const isDown = (selector) => page.$eval(selector, (e) => e.classList.contains('down'));
+
+  await check('a phone (390x844, portrait): touch controls in a band below the picture, the words say what to touch', async () => {
+    await h.waitFor('the title', async () => isTitle(await picture()), 10000);
+    const b = await boxes(page);
+    assert.deepEqual(b.keys.map((k) => k.code).sort(), ['ArrowLeft', 'ArrowRight', 'Escape', 'Space']);
+    assert.ok(b.picture.width >= 389, `the picture is ${b.picture.width} px wide`);
+    for (const k of b.keys) {
+      assert.ok(k.width >= 48 && k.height >= 48, `${k.code} is ${k.width}x${k.height}`);
+      assert.ok(k.top >= b.picture.bottom && inside(k, b), `${k.code} is not in the band below the picture`);
+      for (const other of b.keys) if (other !== k) assert.ok(!overlap(k, other), `${k.code} overlaps ${other.code}`);
+    }
+    assert.match(await page.$eval('#controls', (e) => e.innerText), /Touch the picture to start/);
+    assert.equal(await page.$eval('#sound', (e) => e.innerText.trim()), 'touch to start the sound');
+  });
+
+  await check('a tap on the picture starts the sound and the game', async () => {
+    const c = await centreOf(page, '#canvas');
+    await page.touchscreen.tap(c.x, c.y);
+    await h.waitFor('the play screen', async () => playing(await picture()), 5000);
+    await h.waitFor('the sound to start', () => page.$eval('#sound', (e) => e.hidden), 3000);
+  });
+
+  await check('a held → moves the cannon right, pressed-looking; lifted, it stops', async () => {
+    await h.waitFor('the cannon', async () => cannonX(await picture()) >= 0, 5000);
+    const start = cannonX(await picture());
+    const finger = await touch('#right');
+    assert.ok(await isDown('#right'), 'no pressed look');
+    await h.waitFor('the cannon to move right', movedBy(page, start, 10), 10000, 100);
+    await finger.end();
+    assert.ok(!(await isDown('#right')), 'still looks pressed');
+    await standsStill(page, 10000);
+  });
+
+  await check('FIRE fires the beam and the lasers counter falls', async () => {
+    const before = await picture();
+    const finger = await touch('#fire');
+    try {
+      await h.waitFor('the beam', async () => beamAbove(await picture(), cannonX(before)), 6000, 100);
+    } finally {
+      await finger.end();
+    }
+    await h.waitFor('the counter to change', async () => counter(await picture()) !== counter(before), 8000);
+  });
+
+  await check('→ and FIRE held together, two fingers: the cannon moves, then fires, and → stays held', async () => {
+    const start = cannonX(await picture());
+    const right = await touch('#right');
+    await h.waitFor('the cannon to move right', movedBy(page, start, 5), 10000, 100);
+    const fire = await touch('#fire');
+    const x = cannonX(await picture());
+    await h.waitFor('the beam', async () => beamAbove(await picture(), x), 6000, 100);
+    assert.ok(await isDown('#right') && await isDown('#fire'), 'both look pressed');
+    await fire.end();
+    // FIRE let go, → still held: the PC keyboard repeats only the key pressed last, so the
+    // cannon moves again once → is pressed anew, here by sliding off and back.
+    await right.move(...Object.values(await centreOf(page, '#left')));
+    await right.move(...Object.values(await centreOf(page, '#right')));
+    const from = cannonX(await picture());
+    await h.waitFor('the cannon to move right again', movedBy(page, from, 5), 10000, 100);
+    await right.end();
+  });
+
+  await check('a finger sliding from ← to → turns the cannon round without lifting', async () => {
+    await standsStill(page, 10000);
+    const start = cannonX(await picture());
+    const finger = await touch('#left');
+    await h.waitFor('the cannon to move left', movedBy(page, start, -10), 10000, 100);
+    const c = await centreOf(page, '#right');
+    await finger.move(c.x, c.y);
+    assert.ok(await isDown('#right') && !(await isDown('#left')), 'the key did not change');
+    const turned = cannonX(await picture());
+    await h.waitFor('the cannon to move right', movedBy(page, turned, 10), 10000, 100);
+    await finger.end();
+  });
+
+  await check('a cancelled touch (pointercancel) lets the key go', async () => {
+    await standsStill(page, 10000);
+    const start = cannonX(await picture());
+    const c = await centreOf(page, '#left');
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: c.x, y: c.y, id: 7 }] });
+    await h.waitFor('the cannon to move left', movedBy(page, start, -5), 10000, 100);
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchCancel', touchPoints: [] });
+    await h.waitFor('the pressed look to go', async () => !(await isDown('#left')), 3000);
+    await standsStill(page, 10000);
+  });
+
+  await check('the page hidden lets a held key go', async () => {
+    const start = cannonX(await picture());
+    const finger = await touch('#right');
+    await h.waitFor('the cannon to move right', movedBy(page, start, 5), 10000, 100);
+    await cdp.send('Emulation.setFocusEmulationEnabled', { enabled: true });
+    await page.evaluate(() => dispatchEvent(new Event('blur')));
+    await h.waitFor('the pressed look to go', async () => !(await isDown('#right')), 3000);
+    await standsStill(page, 10000);
+    await finger.end();
+  });
+
+  await check('a phone on its side (844x390): the controls in the margins, none on the picture', async () => {
+    await page.setViewport({ width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+    const b = await h.waitFor('the new layout', async () => { const b = await boxes(page); return b.w === 844 && b; }, 5000);
+    assert.equal(b.keys.length, 4);
+    assert.ok(b.picture.height >= 0.95 * 390, `the picture is ${b.picture.height} px high`);
+    for (const k of b.keys) {
+      assert.ok(!overlap(k, b.picture), `${k.code} covers the picture`);
+      assert.ok(k.width >= 48 && k.height >= 48 && inside(k, b), `${k.code}: ${JSON.stringify(k)}`);
+      for (const other of b.keys) if (other !== k) assert.ok(!overlap(k, other), `${k.code} overlaps ${other.code}`);
+    }
+    assert.ok(!overlap(b.below, b.picture), 'the words cover the picture');
+    const side = Object.fromEntries(b.keys.map((k) => [k.code, k.right <= b.picture.left ? 'left' : 'right']));
+    assert.deepEqual(side, { ArrowLeft: 'left', ArrowRight: 'left', Space: 'right', Escape: 'right' });
+  });
+  await page.close();
+}
+
+// The Gamepad API has no virtual pad in headless chromium: this stands in for
+// navigator.getGamepads with one pad in the standard mapping that the test moves itself, and
+// tells of it with the gamepadconnected event, as the browser does.
+async function checkGamepad(browser, url, errors) {
+  const page = await browser.newPage();
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.evaluateOnNewDocument(() => {
+    const pad = { index: 0, id: 'stand-in', connected: true, mapping: 'standard', axes: [0, 0, 0, 0],
+                  buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })) };
+    window.testPad = { pad, plugged: false, reads: 0 };
+    Navigator.prototype.getGamepads = () => { ++testPad.reads; return testPad.plugged ? [pad] : []; };
+  });
+  await page.goto(url);
+  const picture = () => h.readPicture(page);
+  const button = (i, pressed) => page.evaluate((i, pressed) => Object.assign(testPad.pad.buttons[i], { pressed, value: +pressed }), i, pressed);
+  const stick = (x) => page.evaluate((x) => { testPad.pad.axes[0] = x; }, x);
+  const reads = () => page.evaluate(() => testPad.reads);
+  // Half a second of the page's frames, in each of which a pad being looked at is read.
+  const frames = () => page.evaluate(() => new Promise((done) => {
+    let n = 0;
+    const next = () => (++n >= 30 ? done() : requestAnimationFrame(next));
+    requestAnimationFrame(next);
+  }));
+
+  await check('with no pad the page does not look for one', async () => {
+    await h.waitFor('the title', async () => isTitle(await picture()), 10000);
+    const before = await reads();
+    await frames();
+    assert.ok(before <= 1 && (await reads()) === before, `getGamepads read ${await reads()} times`);
+  });
+
+  await check('a gamepad: A starts the game, the stick and the D-pad move the cannon, A fires', async () => {
+    await page.evaluate(() => { testPad.plugged = true; dispatchEvent(new Event('gamepadconnected')); });
+    await button(0, true);
+    await h.waitFor('the play screen', async () => playing(await picture()), 5000);
+    await button(0, false);
+    await h.waitFor('the cannon', async () => cannonX(await picture()) >= 0, 5000);
+    const start = cannonX(await picture());
+    await stick(0.9);
+    await h.waitFor('the cannon to move right', movedBy(page, start, 10), 10000, 100);
+    // Back towards the middle but still beyond where it lets go: the arrow stays held.
+    await stick(0.4);
+    const at = cannonX(await picture());
+    await h.waitFor('the cannon to move on right', movedBy(page, at, 5), 10000, 100);
+    await stick(0);
+    await standsStill(page, 10000);
+    const right = cannonX(await picture());
+    await button(14, true);
+    await h.waitFor('the cannon to move left', movedBy(page, right, -10), 10000, 100);
+    await button(14, false);
+    const before = await picture();
+    await button(0, true);
+    await h.waitFor('the beam', async () => beamAbove(await picture(), cannonX(before)), 6000, 100);
+    await button(0, false);
+    await h.waitFor('the counter to change', async () => counter(await picture()) !== counter(before), 8000);
+  });
+
+  await check('a gamepad unplugged with the stick leaning lets the arrow go, and is looked at no more', async () => {
+    await standsStill(page, 10000);
+    const start = cannonX(await picture());
+    await stick(-1);
+    await h.waitFor('the cannon to move left', movedBy(page, start, -5), 10000, 100);
+    await page.evaluate(() => { testPad.plugged = false; dispatchEvent(new Event('gamepaddisconnected')); });
+    await standsStill(page, 10000);
+    const after = await reads();
+    await frames();
+    assert.equal(await reads(), after, 'still reading the pads');
+  });
+  await page.close();
+}
+
+// Offline: the page visited once, then the network taken away (the DevTools protocol's offline
+// mode, and the server gone too), and loaded again.
+async function checkOffline(browser, dir, errors) {
+  const { server, url } = await h.serve(dir);
+  const page = await browser.newPage();
+  page.on('pageerror', (e) => errors.push(e.message));
+  try {
+    await check('after one visit the page loads and plays with no network', async () => {
+      await page.goto(url);
+      await h.waitFor('the title', async () => isTitle(await h.readPicture(page)), 10000);
+      await page.evaluate(() => navigator.serviceWorker.ready);
+      await h.waitFor('the files kept', () => page.evaluate(async () => {
+        const names = await caches.keys();
+        return names.length === 1 && (await (await caches.open(names[0])).keys()).length >= 20;
+      }), 10000);
+      await page.setOfflineMode(true);
+      server.closeAllConnections();
+      await new Promise((r) => server.close(r));
+      await page.reload();
+      await h.waitFor('the title', async () => isTitle(await h.readPicture(page)), 10000);
+      await page.keyboard.press('Enter');
+      await h.waitFor('the play screen', async () => playing(await h.readPicture(page)), 5000);
+      assert.ok((await page.goto(url + 'LICENSE.txt')).ok(), 'the licences are kept too');
+    });
+  } finally {
+    await page.close();
+    server.close();
   }
 }
 
@@ -83,22 +383,20 @@ async function main() {
       assert.ok(pic.count(Colour.black) > 0.9 * 640 * 480, 'the background is black');
     });
 
-    await check('the page asks for a gesture before the sound, under the picture', async () => {
+    await check('the page asks for a gesture before the sound, under the picture; no touch controls', async () => {
       assert.ok(await shown('#sound'));
-      assert.equal(await text('#sound'), 'click or press a key to start the sound');
+      assert.equal(await page.$eval('#sound', (e) => e.innerText.trim()), 'click or press a key to start the sound');
+      assert.match(await page.$eval('#controls', (e) => e.innerText), /Space fires/);
       const [canvas, below] = await page.evaluate(() =>
         [document.getElementById('canvas'), document.getElementById('below')].map((e) => e.getBoundingClientRect().toJSON()));
       assert.ok(below.top >= canvas.bottom, 'the controls stand under the picture');
-      assert.ok(Number.isInteger(canvas.width / 640) && canvas.width / 640 === canvas.height / 480,
-                `whole scale: ${canvas.width}x${canvas.height}`);
+      assert.ok(!(await shown('#touch')), 'touch controls on a desktop with no touch');
     });
 
     let playStart = 0;
     await check('a key brings the cyan play screen and starts the sound', async () => {
       await page.keyboard.press('Enter');
       playStart = await page.evaluate(() => Module.vornAudio.ctx.currentTime);
-      const playing = (p) => p.count(Colour.cyan, 0, 0, 639, StatusTop - 1) > 0.6 * 640 * StatusTop &&
-        p.count(Colour.blue, 0, StatusTop, 639, 479) > 0.5 * 640 * (480 - StatusTop);
       // Cyan above, the blue status bar below.
       await h.waitFor('the play screen', async () => playing(await picture()), 5000);
       await h.waitFor('the sound to start', async () => !(await shown('#sound')), 3000);
@@ -114,10 +412,8 @@ async function main() {
 
     await check('a held space bar fires the beam and the lasers counter falls', async () => {
       const before = await picture();
-      const counter = (pic) => { let s = ''; for (let y = StatusTop; y < 480; ++y) for (let x = 0; x < 400; ++x) s += pic.at(x, y) === Colour.lightRed ? 1 : 0; return s; };
       const x = cannonX(before);
-      // The dash is red, in the column above the cannon's barrel.
-      await hold(page, 'Space', async () => (await picture()).count(Colour.red, x, 0, x + CannonSize, CannonTop - 1) > 0, 6000);
+      await hold(page, 'Space', async () => beamAbove(await picture(), x), 6000);
       const after = await h.waitFor('the counter to change', async () => { const p = await picture(); return counter(p) !== counter(before) && p; }, 8000);
       assert.ok(after.count(Colour.lightRed, 0, StatusTop, 399, 479) > 50, 'the counter is still shown');
     });
@@ -172,6 +468,19 @@ async function main() {
       }, 8000, 250);
       assert.equal(await plain.evaluate(() => Module.vornAudio.path), 'script');
       await plain.close();
+    });
+
+    await checkDesktopSizes(browser, url);
+    await checkPhone(browser, url, errors);
+    await checkGamepad(browser, url, errors);
+    await checkOffline(browser, require('path').resolve(dir), errors);
+
+    await check('the page links every licence it carries', async () => {
+      await page.goto(url);
+      const links = await page.$$eval('#links a', (as) => as.map((a) => a.getAttribute('href')));
+      assert.deepEqual(links.sort(), ['LICENSE-SDL2.txt', 'LICENSE-adplug.txt', 'LICENSE-emscripten.txt',
+                                      'LICENSE-zlib.txt', 'LICENSE.txt', 'NOTICE.txt']);
+      for (const l of links) assert.ok(require('fs').existsSync(require('path').join(dir, l)), `${l} is not in the page's folder`);
     });
 
     await check('the page threw no errors', async () => assert.deepEqual(errors, []));
