@@ -220,6 +220,11 @@ bool ParseConfig(std::string_view text, HostSettings& into, std::string& error,
         }
         std::string_view name = Trim(content.substr(0, eq));
         std::string_view value = Trim(content.substr(eq + 1));
+        if (auto remapped = ReadRemapping(name, value, read.settings.remapping, error)) {
+            if (*remapped) continue;
+            error.insert(0, where);
+            return false;
+        }
         const Option* option = Find(name);
         if (!option || !option->inConfig) {
             // A later version's setting, or a mistyped one: the rest of the file still counts.
@@ -285,7 +290,9 @@ std::string HelpText() {
         "A gamepad works too: D-pad or left stick for the arrows, A fires, Start or Back for Esc.\n"
         "\nSettings fullscreen, scale, sound and volume can be kept in\n"
         "$XDG_CONFIG_HOME/vorngame/vorngame.conf (default ~/.config/vorngame/vorngame.conf)\n"
-        "as lines like \"scale = 2\"; the command line wins.\n";
+        "as lines like \"scale = 2\"; the command line wins. Lines like \"key.left = a, Left\"\n"
+        "or \"pad.fire = a, x\" give the game's keys (key.left, key.right, key.fire, key.quit,\n"
+        "pad.* the same) to other keys or buttons (man vorngame: REMAPPING).\n";
     return text;
 }
 

@@ -14,23 +14,17 @@ namespace {
 constexpr PcKey Keys[] = {keys::Left, keys::Right, keys::Up, keys::Down, keys::Space, keys::Esc};
 enum KeyIndex { LeftKey, RightKey, UpKey, DownKey, SpaceKey, EscKey };
 
-// The controls, one bit each.
-constexpr std::uint8_t DPad = 1, Stick = 2, ButtonA = 4, ButtonStart = 8, ButtonBack = 16;
+// The controls, one bit each: every button its own, and the stick.
+constexpr std::uint32_t ButtonBit(SDL_GameControllerButton b) { return std::uint32_t{1} << b; }
+constexpr std::uint32_t Stick = std::uint32_t{1} << 31;
+static_assert(SDL_CONTROLLER_BUTTON_MAX < 31);
 
-struct ButtonKey {
-    SDL_GameControllerButton button;
-    int key;
-    std::uint8_t control;
-};
-constexpr ButtonKey Buttons[] = {
-    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, LeftKey, DPad},
-    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, RightKey, DPad},
-    {SDL_CONTROLLER_BUTTON_DPAD_UP, UpKey, DPad},
-    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, DownKey, DPad},
-    {SDL_CONTROLLER_BUTTON_A, SpaceKey, ButtonA},
-    {SDL_CONTROLLER_BUTTON_START, EscKey, ButtonStart},
-    {SDL_CONTROLLER_BUTTON_BACK, EscKey, ButtonBack},
-};
+// The index of a PC key among those a controller can send, or -1.
+int IndexOf(PcKey key) {
+    for (int i = 0; i < static_cast<int>(std::size(Keys)); ++i)
+        if (Keys[i] == key) return i;
+    return -1;
+}
 
 }  // namespace
 
@@ -48,8 +42,8 @@ bool Gamepads::IsGamepadEvent(const SDL_Event& e) {
     return e.type >= SDL_CONTROLLERAXISMOTION && e.type <= SDL_CONTROLLERDEVICEREMAPPED;
 }
 
-bool Gamepads::Set(const Entry& to, Held& held, int key, std::uint8_t control, bool down) {
-    std::uint8_t before = held[key];
+bool Gamepads::Set(const Entry& to, Held& held, int key, std::uint32_t control, bool down) {
+    std::uint32_t before = held[key];
     held[key] = down ? before | control : before & ~control;
     if ((before != 0) == (held[key] != 0)) return false;
     if (held[key])
@@ -62,7 +56,7 @@ bool Gamepads::Set(const Entry& to, Held& held, int key, std::uint8_t control, b
 bool Gamepads::ReleaseAll(const Entry& to, Held& held) {
     bool changed = false;
     for (int key = 0; key < static_cast<int>(held.size()); ++key)
-        changed |= Set(to, held, key, 0xFF, false);
+        changed |= Set(to, held, key, ~std::uint32_t{0}, false);
     return changed;
 }
 
@@ -91,11 +85,12 @@ bool Gamepads::Handle(const SDL_Event& e, KeyEntry& keys, MachineView& m, Micros
         case SDL_CONTROLLERBUTTONUP: {
             auto pad = pads_.find(e.cbutton.which);
             if (pad == pads_.end()) return false;
-            for (const ButtonKey& b : Buttons)
-                if (b.button == e.cbutton.button)
-                    return Set(to, pad->second.held, b.key, b.control,
-                               e.type == SDL_CONTROLLERBUTTONDOWN);
-            return false;
+            auto button = static_cast<SDL_GameControllerButton>(e.cbutton.button);
+            auto key = keys.Layout().AtButton(button);
+            int index = key ? IndexOf(*key) : -1;
+            if (index < 0) return false;
+            return Set(to, pad->second.held, index, ButtonBit(button),
+                       e.type == SDL_CONTROLLERBUTTONDOWN);
         }
         case SDL_CONTROLLERAXISMOTION: {
             auto pad = pads_.find(e.caxis.which);

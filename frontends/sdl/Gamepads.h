@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Game controllers as the PC keyboard's keys: the D-pad or the left stick are the arrows, A the
-// space bar, Start or Back Esc. A key goes down when the first of its controls does and up when
-// the last lets go; a controller unplugged lets go of everything it held. Plugged in at any time.
+// space bar, Start or Back Esc, unless the player remapped buttons (KeyLayout). A key goes down
+// when the first of its controls does and up when the last lets go; a controller unplugged lets go
+// of everything it held. Plugged in at any time.
 #pragma once
 #include <SDL_events.h>
 #include <SDL_gamecontroller.h>
@@ -40,7 +41,7 @@ public:
 
 private:
     // What a controller holds down: per PC key, a bit for each control standing for it.
-    using Held = std::array<std::uint8_t, 6>;
+    using Held = std::array<std::uint32_t, 6>;
     struct Pad {
         SDL_GameController* controller;
         Held held{};
@@ -50,7 +51,7 @@ private:
         MachineView& m;
         Micros at;
     };
-    bool Set(const Entry& to, Held& held, int key, std::uint8_t control, bool down);
+    bool Set(const Entry& to, Held& held, int key, std::uint32_t control, bool down);
     bool ReleaseAll(const Entry& to, Held& held);
 
     bool started_ = false;

@@ -57,7 +57,9 @@ HostBackend::HostBackend(const RealClock& clock, TimeMap& map, StopSignals& sign
       signals_(signals),
       output_(output),
       settings_(settings),
-      yieldFor_(std::move(yieldFor)) {}
+      yieldFor_(std::move(yieldFor)) {
+    keys_.UseLayout(KeyLayout(settings.remapping));
+}
 
 HostBackend::~HostBackend() {
     if (window_) SDL_SetEventFilter(nullptr, nullptr);

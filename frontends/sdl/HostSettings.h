@@ -3,6 +3,8 @@
 #pragma once
 #include <optional>
 
+#include "frontends/sdl/Remapping.h"
+
 namespace host {
 
 // The sound hardware of the PC the game finds.
@@ -20,6 +22,7 @@ struct HostSettings {
     std::optional<int> scale;  // the window's whole scale; unset: the largest that fits
     SoundCard sound = SoundCard::AdLib;
     int volume = MaxVolume;  // percent
+    Remapping remapping;     // the player's own keys and buttons
 };
 
 }  // namespace host

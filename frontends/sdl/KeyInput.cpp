@@ -2,8 +2,7 @@
 #include "frontends/sdl/KeyInput.h"
 
 #include <algorithm>
-
-#include "frontends/sdl/KeyMap.h"
+#include <vector>
 
 namespace host {
 
@@ -38,14 +37,15 @@ KeyMeaning Press(const SDL_KeyboardEvent& e, const KeyEntry& held) {
     SDL_Scancode position = e.keysym.scancode;
     // With Ctrl held the keyboard sends the Break key's code.
     if (position == SDL_SCANCODE_PAUSE) return ForThePc(KeyChange::Kind::Press, keys::Break);
-    auto key = PcKeyAt(position);
+    auto key = held.Layout().AtKey(position);
     if (!key) return {};
     return ForThePc(KeyChange::Kind::Press, *key);
 }
 
 KeyMeaning Release(const SDL_KeyboardEvent& e, const KeyEntry& held) {
     if (e.keysym.scancode == ScreenshotKey) return {};
-    auto key = e.keysym.scancode == SDL_SCANCODE_PAUSE ? keys::Break : PcKeyAt(e.keysym.scancode);
+    auto key = e.keysym.scancode == SDL_SCANCODE_PAUSE ? keys::Break
+                                                       : held.Layout().AtKey(e.keysym.scancode);
     if (!key || !held.IsDown(*key)) return {};
     return ForThePc(KeyChange::Kind::Release, *key);
 }
@@ -91,16 +91,24 @@ KeyOutcome FeedKeyEvent(const SDL_Event& event, KeyEntry& keys, MachineView& m, 
 }
 
 bool MatchHeldKeys(const Uint8* held, KeyEntry& keys, MachineView& m, Micros at) {
+    auto keyAt = [&](int position) {
+        return position == SDL_SCANCODE_PAUSE
+                   ? std::optional<PcKey>(keys::Break)
+                   : keys.Layout().AtKey(static_cast<SDL_Scancode>(position));
+    };
+    // A PC key is wanted down while any host key sending it is held (remapped keys can share
+    // one). Break is a key of its own only with Ctrl: never pressed here.
+    std::vector<PcKey> wanted;
+    for (int position = 0; position < SDL_NUM_SCANCODES; ++position)
+        if (auto key = keyAt(position); key && held[position] && *key != keys::Break)
+            wanted.push_back(*key);
     bool changed = false;
     // Releases first, as a keyboard whose keys were let go of and then pressed would send them.
     for (bool down : {false, true})
         for (int position = 0; position < SDL_NUM_SCANCODES; ++position) {
-            auto key = position == SDL_SCANCODE_PAUSE
-                           ? std::optional<PcKey>(keys::Break)
-                           : PcKeyAt(static_cast<SDL_Scancode>(position));
-            // Break is a key of its own only with Ctrl: never pressed here.
-            if (!key || (held[position] != 0) != down || keys.IsDown(*key) == down ||
-                (down && *key == keys::Break))
+            auto key = keyAt(position);
+            if (!key || (std::find(wanted.begin(), wanted.end(), *key) != wanted.end()) != down ||
+                keys.IsDown(*key) == down)
                 continue;
             keys.Enter(m, down ? KeyChange::Press(*key) : KeyChange::Release(*key), at);
             changed = true;

@@ -10,6 +10,7 @@
 
 #include "pc/KeyChange.h"
 #include "pc/MachineView.h"
+#include "frontends/sdl/KeyLayout.h"
 
 namespace host {
 
@@ -19,6 +20,10 @@ namespace host {
 // emulated keyboard.
 class KeyEntry {
 public:
+    // Which PC key each host key and button sends: the usual places unless the player remapped.
+    const KeyLayout& Layout() const { return layout_; }
+    void UseLayout(const KeyLayout& layout) { layout_ = layout; }
+
     bool IsDown(PcKey key) const;
     bool CtrlDown() const { return IsDown(keys::LeftCtrl) || IsDown(keys::RightCtrl); }
     bool AltDown() const { return IsDown(keys::LeftAlt) || IsDown(keys::RightAlt); }
@@ -28,6 +33,7 @@ public:
 
 private:
     std::vector<PcKey> down_;  // a handful at most
+    KeyLayout layout_;
 };
 
 enum class KeyOutcome {

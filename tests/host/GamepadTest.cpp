@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "frontends/sdl/CommandLine.h"
 #include "frontends/sdl/Gamepads.h"
 #include "frontends/sim/Simulation.h"
 
@@ -95,6 +96,40 @@ TEST_F(Gamepad, ButtonsAreTheArrowsSpaceAndEsc) {
         Button(c.button, false);
         EXPECT_EQ(Sent(), c.bytes) << SDL_GameControllerGetStringForButton(c.button);
     }
+}
+
+// pad.fire = a, x and the like: the buttons named send the PC key, the others keep theirs.
+TEST_F(Gamepad, RemappedButtonsSendThePcKeysScanCodes) {
+    host::HostSettings settings;
+    std::string error;
+    ASSERT_TRUE(
+        host::ParseConfig("pad.fire = a, x\npad.quit = b\npad.left = leftshoulder\n"
+                          "pad.right = dpleft\n",
+                          settings, error))
+        << error;
+    keys_.UseLayout(host::KeyLayout(settings.remapping));
+    ASSERT_NO_FATAL_FAILURE(Plug());
+    struct Case {
+        SDL_GameControllerButton button;
+        Bytes bytes;  // press, then release
+    };
+    for (const Case& c :
+         {Case{SDL_CONTROLLER_BUTTON_X, {0x39, 0xB9}}, Case{SDL_CONTROLLER_BUTTON_A, {0x39, 0xB9}},
+          Case{SDL_CONTROLLER_BUTTON_B, {0x01, 0x81}},
+          Case{SDL_CONTROLLER_BUTTON_LEFTSHOULDER, {0xE0, 0x4B, 0xE0, 0xCB}},
+          Case{SDL_CONTROLLER_BUTTON_DPAD_LEFT, {0xE0, 0x4D, 0xE0, 0xCD}},
+          Case{SDL_CONTROLLER_BUTTON_START, {0x01, 0x81}}, Case{SDL_CONTROLLER_BUTTON_Y, {}}}) {
+        Button(c.button, true);
+        Button(c.button, false);
+        EXPECT_EQ(Sent(), c.bytes) << SDL_GameControllerGetStringForButton(c.button);
+    }
+    // Two buttons for one key: it goes up when the last of them does.
+    Button(SDL_CONTROLLER_BUTTON_A, true);
+    Button(SDL_CONTROLLER_BUTTON_X, true);
+    Button(SDL_CONTROLLER_BUTTON_A, false);
+    EXPECT_EQ(Sent(), Bytes{0x39});
+    Button(SDL_CONTROLLER_BUTTON_X, false);
+    EXPECT_EQ(Sent(), Bytes{0xB9});
 }
 
 TEST_F(Gamepad, TheLeftStickLeansIntoAnArrowAndTheDPadAndStickHoldItTogether) {

@@ -124,6 +124,27 @@ TEST_F(RealWindow, ShowsTheTitleTakesKeysMovesTheCannonAndClosesWithCode0) {
     EXPECT_EQ(game_->Wait(Patience), 0);
 }
 
+// The config file's remapping reaches the game: D held is the right arrow held.
+TEST_F(RealWindow, ARemappedKeyMovesTheCannon) {
+    auto folder =
+        std::filesystem::temp_directory_path() / ("vorngame-remap-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder / "vorngame");
+    std::ofstream(folder / "vorngame" / "vorngame.conf") << "key.right = d, Right\n";
+    ASSERT_NO_FATAL_FAILURE(Launch({}, {"XDG_CONFIG_HOME=" + folder.string()}));
+    ASSERT_TRUE(Shows([&](const Photo& p) { return AnyIn(p, LightRed, 80, 415, 300, 425); }))
+        << "no title";
+    ASSERT_TRUE(display_.XDoTool({"key", "space"}));
+    ASSERT_TRUE(Shows([&](const Photo& p) { return Playing(p); }));
+    int before = CannonLeft(display_.Photograph());
+    ASSERT_TRUE(display_.XDoTool({"keydown", "d"}));
+    EXPECT_TRUE(Shows([&](const Photo& p) { return CannonLeft(p) > before; }))
+        << "holding D (key.right) did not move the cannon from x " << before;
+    ASSERT_TRUE(display_.XDoTool({"keyup", "d"}));
+    display_.AskToClose(*window_);
+    EXPECT_EQ(game_->Wait(Patience), 0);
+    std::filesystem::remove_all(folder);
+}
+
 TEST_F(RealWindow, CarriesTheLaunchersHelicopterAsItsIcon) {
     ASSERT_NO_FATAL_FAILURE(Launch());
     std::vector<std::uint32_t> icon;
