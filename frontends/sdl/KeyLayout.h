@@ -24,7 +24,7 @@ public:
     std::optional<PcKey> AtButton(SDL_GameControllerButton button) const;
 
 private:
-    std::array<PcKey, SDL_NUM_SCANCODES> keys_{};  // {0}: the key's own place
+    std::array<PcKey, SDL_NUM_SCANCODES> keys_{};             // {0}: the key's own place
     std::array<PcKey, SDL_CONTROLLER_BUTTON_MAX> buttons_{};  // {0}: the usual meaning
 };
 

@@ -17,7 +17,7 @@
 namespace host {
 
 struct Remapping {
-    std::vector<std::pair<SDL_Scancode, PcKey>> keys;                   // later ones win
+    std::vector<std::pair<SDL_Scancode, PcKey>> keys;                 // later ones win
     std::vector<std::pair<SDL_GameControllerButton, PcKey>> buttons;  // likewise
 };
 

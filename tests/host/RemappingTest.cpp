@@ -61,20 +61,24 @@ TEST_P(RemappedKey, SendsThePcKeysScanCodes) {
 INSTANTIATE_TEST_SUITE_P(
     ConfigLines, RemappedKey,
     ::testing::Values(
-        TapCase{"AIsTheLeftArrow", "key.left = a, Left\n", SDL_SCANCODE_A, {0xE0, 0x4B, 0xE0, 0xCB}},
-        TapCase{"LeftStaysTheLeftArrow", "key.left = a, Left\n", SDL_SCANCODE_LEFT,
+        TapCase{
+            "AIsTheLeftArrow", "key.left = a, Left\n", SDL_SCANCODE_A, {0xE0, 0x4B, 0xE0, 0xCB}},
+        TapCase{"LeftStaysTheLeftArrow",
+                "key.left = a, Left\n",
+                SDL_SCANCODE_LEFT,
                 {0xE0, 0x4B, 0xE0, 0xCB}},
         TapCase{"DIsTheRightArrow", "key.right=d\n", SDL_SCANCODE_D, {0xE0, 0x4D, 0xE0, 0xCD}},
-        TapCase{"ReturnFires", "key.fire = Return # the big key\n", SDL_SCANCODE_RETURN,
-                {0x39, 0xB9}},
+        TapCase{
+            "ReturnFires", "key.fire = Return # the big key\n", SDL_SCANCODE_RETURN, {0x39, 0xB9}},
         TapCase{"LeftCtrlFires", "key.fire = Left Ctrl\n", SDL_SCANCODE_LCTRL, {0x39, 0xB9}},
         TapCase{"QQuits", "key.quit = Q\n", SDL_SCANCODE_Q, {0x01, 0x81}},
         TapCase{"KeypadFiveFires", "key.fire = Keypad 5\n", SDL_SCANCODE_KP_5, {0x39, 0xB9}},
         TapCase{"AKeyNotNamedKeepsItsPlace", "key.left = a\n", SDL_SCANCODE_S, {0x1F, 0x9F}},
-        TapCase{"TheKeyMovedAwaySendsTheOtherOnly", "key.left = space\nkey.fire = z\n",
-                SDL_SCANCODE_SPACE, {0xE0, 0x4B, 0xE0, 0xCB}},
-        TapCase{"TheLaterLineWins", "key.left = x\nkey.quit = x\n", SDL_SCANCODE_X,
-                {0x01, 0x81}},
+        TapCase{"TheKeyMovedAwaySendsTheOtherOnly",
+                "key.left = space\nkey.fire = z\n",
+                SDL_SCANCODE_SPACE,
+                {0xE0, 0x4B, 0xE0, 0xCB}},
+        TapCase{"TheLaterLineWins", "key.left = x\nkey.quit = x\n", SDL_SCANCODE_X, {0x01, 0x81}},
         TapCase{"NoRemappingAtAll", "", SDL_SCANCODE_A, {0x1E, 0x9E}}));
 
 // Rows: a config line, and what the one line about it says.
