@@ -32,12 +32,13 @@ esac
 app=org.vorngame.Vorngame
 for file in usr/games/vorngame usr/games/vornakel32 usr/share/applications/$app.desktop \
             usr/share/metainfo/$app.metainfo.xml usr/share/man/man6/vorngame.6.gz \
-            usr/share/man/man6/vornakel32.6.gz usr/share/doc/vorngame/copyright \
+            usr/share/man/man6/vornakel32.6.gz usr/share/man/man6/vorngame-render.6.gz \
+            usr/share/doc/vorngame/copyright \
             usr/share/bash-completion/completions/vorngame; do
     [ -f "$root/$file" ] || fail "$file is not installed"
 done
 # Commands are lowercase, and each names itself so.
-for program in vorngame vornakel32; do
+for program in vorngame vornakel32 vorngame-render; do
     [ -x "$root/usr/games/$program" ] || fail "$program is not executable"
 done
 for program in Vorngame Vornakel32; do
@@ -98,6 +99,16 @@ done <<'CASES'
 --v|--version --volume=
 --replay ''|game.vrec
 CASES
+
+# The installed renderer makes the sound of a recorded game (the frames and video: render-test.sh).
+recording=$(dirname "$(realpath "$0")")/../recordings/esc.vrec
+"$root/usr/games/vorngame-render" "$recording" "$scratch/rendered" --rate 0 >"$scratch/render-said" 2>&1 &&
+    grep -q "the replay ended as recorded" "$scratch/render-said" && [ -s "$scratch/rendered/game.wav" ] ||
+    { cat "$scratch/render-said"; fail "the installed vorngame-render did not render a recording"; }
+LC_ALL=C.UTF-8 man --warnings -l -Tutf8 "$root/usr/share/man/man6/vorngame-render.6.gz" \
+    >/dev/null 2>"$scratch/man-warnings"
+[ ! -s "$scratch/man-warnings" ] ||
+    { cat "$scratch/man-warnings"; fail "vorngame-render's manual page does not format cleanly"; }
 
 # Each icon is a PNG of its size, named as the desktop entry says.
 for size in 16 22 24 32 48 64 128 256; do

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-2.0-or-later
-# The snapshot tool's --render turns a recording into what it promises: frames at the rate asked
-# for over the whole game, the pictures asked for, the game's sound as a WAV as long as the game,
-# one video with its sound as long as the game; and refuses a damaged recording with exit 2.
-#   render-test.sh VORN_SNAPSHOT RECORDING
+# vorngame-render turns a recording into what it promises: frames at the rate asked for over the
+# whole game, the pictures asked for, the game's sound as a WAV as long as the game, one video
+# with its sound as long as the game, under any file name (ffmpeg is started without a shell,
+# and a name beginning with '-' is a file's); and refuses a damaged recording with exit 2.
+#   render-test.sh VORNGAME_RENDER RECORDING
 set -uo pipefail
 tool=$1
 recording=$2
@@ -15,7 +16,7 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 # The game's length from the recording's end line, in microseconds.
 length=$(awk '$1 == "end" { print $4 }' "$recording")
 out=$scratch/out
-"$tool" --render "$recording" "$out" --rate 10 --frame 5000 five.png --video "$out/game.mp4" \
+"$tool" "$recording" "$out" --rate 10 --frame 5000 five.png --video "$out/game.mp4" \
   >"$scratch/said" 2>&1 || { cat "$scratch/said"; fail "render did not end as recorded"; }
 grep -q "the replay ended as recorded" "$scratch/said" || fail "no word that the replay ended as recorded"
 
@@ -41,9 +42,35 @@ else
   fail "no ffprobe (ffmpeg) to look at the video"
 fi
 
+# Names a shell or ffmpeg would misread: one beginning with '-', and one with a quote, a space,
+# a dollar sign and a colon; both from the folder the renderer was started in.
+mkdir -p "$scratch/here"
+for name in "-dash.mp4" "it's \$HOME: a game.mkv"; do
+    (cd "$scratch/here" && "$tool" "$recording" frames --rate 5 --to 3000 --video="$name") \
+        >"$scratch/said" 2>&1 || { cat "$scratch/said"; fail "no video named '$name'"; }
+    [ -s "$scratch/here/$name" ] || fail "the video named '$name' is not where it was asked for"
+done
+[ "$(ls "$scratch/here" | wc -l)" -eq 3 ] || fail "files beside the videos: $(ls "$scratch/here")"
+# Without ffmpeg on PATH: one line saying so, and exit 1.
+(PATH=/nonexistent "$tool" "$recording" "$scratch/noff" --rate 5 --to 1000 --video "$scratch/x.mp4") \
+    >/dev/null 2>"$scratch/err"
+code=$?
+[ "$code" -eq 1 ] && grep -q "ffmpeg could not be started" "$scratch/err" &&
+    [ "$(wc -l <"$scratch/err")" -eq 1 ] || fail "without ffmpeg: exit $code, '$(cat "$scratch/err")'"
+# The command line: GNU forms taken, a bad one refused with one line and exit 2.
+"$tool" --help | head -n1 | grep -q "^Usage: vorngame-render \[OPTION\]... RECORDING FOLDER$" ||
+    fail "--help does not name vorngame-render"
+for bad in "--rate=x $recording out" "$recording" "--colour $recording out" "$recording out extra"; do
+    # shellcheck disable=SC2086
+    "$tool" $bad >/dev/null 2>"$scratch/err"
+    code=$?
+    [ "$code" -eq 2 ] && [ "$(wc -l <"$scratch/err")" -eq 1 ] ||
+        fail "'$bad' gave exit $code and '$(cat "$scratch/err")'"
+done
+
 # One changed byte: refused, with the line that is wrong.
 sed 's/^keys$/keyz/' "$recording" >"$scratch/damaged.vrec"
-"$tool" --render "$scratch/damaged.vrec" "$scratch/d" >"$scratch/said" 2>&1
+"$tool" "$scratch/damaged.vrec" "$scratch/d" >"$scratch/said" 2>&1
 code=$?
 [ "$code" -eq 2 ] || fail "a damaged recording gave exit $code, not 2"
 grep -q "damaged.vrec: line 6:" "$scratch/said" || fail "no line naming the fault: $(cat "$scratch/said")"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // vorn_snapshot SCRIPT [FOLDER]: plays the game on the simulated PC as the script says and
 // writes its frames (PNG, the colours the screen shows), its sound (WAV) and its recording into
-// FOLDER. vorn_snapshot --render RECORDING FOLDER ...: see Render.cpp.
+// FOLDER. vorn_snapshot --render RECORDING FOLDER ...: as vorngame-render.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "snapshot/Autopilot.h"
-#include "snapshot/Render.h"
+#include "frontends/render/RenderRecording.h"
 #include "pc/Framebuffer.h"
 #include "snapshot/SessionScript.h"
 #include "game/Vorngame.h"
@@ -43,7 +43,16 @@ void RunTo(Simulation& sim, const SessionScript& script, Autopilot& pilot, Micro
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc >= 2 && std::string(argv[1]) == "--render") return RenderMain(argc, argv);
+    if (argc >= 2 && std::string(argv[1]) == "--render") {
+        std::string error;
+        auto request = ReadRenderArguments({argv + 2, argv + argc}, error);
+        if (!request || request->help || request->version) {
+            std::fprintf(stderr, "%s --render: %s\n%s", argv[0], error.c_str(),
+                         RenderHelp("vorngame-render").c_str());
+            return 2;
+        }
+        return RenderRecording(*request, argv[0]);
+    }
     if (argc < 2 || argc > 3) {
         std::fprintf(stderr, "usage: %s SCRIPT [FOLDER]\n", argv[0]);
         return 2;
