@@ -17,7 +17,7 @@ public:
         std::uint8_t& p = pixels_[Index(x, y)];
         if (p != value) {
             p = value;
-            ++generation_;
+            Touch(y);
         }
     }
     // Runs of one row, for the graphics library's fills and block copies; the run lies on the
@@ -27,14 +27,14 @@ public:
         std::uint8_t* p = &pixels_[Index(x, y)];
         if (p[0] == value && std::memcmp(p, p + 1, count - 1) == 0) return;
         std::memset(p, value, count);
-        ++generation_;
+        Touch(y);
     }
     void CopyRun(int x, int y, const std::uint8_t* values, int count) {
         if (count <= 0) return;
         std::uint8_t* p = &pixels_[Index(x, y)];
         if (std::memcmp(p, values, count) == 0) return;
         std::memcpy(p, values, count);
-        ++generation_;
+        Touch(y);
     }
     static bool Inside(int x, int y) { return x >= 0 && y >= 0 && x < Width && y < Height; }
 
@@ -54,20 +54,25 @@ public:
 
     // Changes whenever what the screen shows changes, so a presenter can skip unchanged frames.
     std::uint64_t Generation() const { return generation_; }
+    // The generation at which row y's values last changed: a presenter need look only at the
+    // rows changed since it last drew (a new background colour is every row's change).
+    std::uint64_t RowGeneration(int y) const { return rowGeneration_[y]; }
 
     const std::array<std::uint8_t, Width * Height>& Pixels() const { return pixels_; }
 
     void Clear() {
         pixels_.fill(0);
         background_ = 0;
-        ++generation_;
+        rowGeneration_.fill(++generation_);
     }
 
 private:
     static int Index(int x, int y) { return y * Width + x; }
+    void Touch(int y) { rowGeneration_[y] = ++generation_; }
     std::array<std::uint8_t, Width * Height> pixels_{};
     std::uint8_t background_ = 0;
     std::uint64_t generation_ = 0;
+    std::array<std::uint64_t, Height> rowGeneration_{};
 };
 
 // The standard 16-colour EGA/VGA palette as 0xRRGGBB.

@@ -27,7 +27,9 @@ inline constexpr int AudioRate = 48000;
 inline constexpr int AudioBlockFrames = 512;
 inline constexpr Micros AudioLatencyMargin = 5 * MicrosPerMilli;  // for the device's jitter
 inline constexpr std::size_t AudioQueueEvents = 8192;
-inline constexpr Micros AudioParkAfter = 500 * MicrosPerMilli;  // of silence, every voice asleep
+// Of silence, every voice asleep: the voices say exactly when they fall silent, so the thread
+// parks soon after; a little while longer keeps one park for the gaps within a sound.
+inline constexpr Micros AudioParkAfter = 100 * MicrosPerMilli;
 
 class AudioOut final : public AudioDevice {
 public:

@@ -156,17 +156,20 @@ void Window::Show(const Framebuffer& fb, bool whole) {
         target.colours[i] = SDL_MapRGB(drawn->format, (c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF);
     }
     if (SDL_MUSTLOCK(drawn)) SDL_LockSurface(drawn);
-    std::optional<PictureRect> changed;
-    if (whole)
-        changed = presenter_.DrawAll(fb, target);
-    else
-        changed = presenter_.DrawChanges(fb, target);
+    rects_.clear();
+    if (whole) {
+        PictureRect all = presenter_.DrawAll(fb, target);
+        rects_.push_back({all.x, all.y, all.w, all.h});
+    } else {
+        for (const PictureRect& r : presenter_.DrawChanges(fb, target))
+            rects_.push_back({r.x, r.y, r.w, r.h});
+    }
     if (SDL_MUSTLOCK(drawn)) SDL_UnlockSurface(drawn);
-    if (!changed) return;
+    if (rects_.empty()) return;
 
-    SDL_Rect rect{changed->x, changed->y, changed->w, changed->h};
-    if (!direct) SDL_BlitSurface(canvas_, &rect, surface, &rect);
-    SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
+    if (!direct)
+        for (SDL_Rect& rect : rects_) SDL_BlitSurface(canvas_, &rect, surface, &rect);
+    SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
 }
 
 void Window::ToggleFullscreen() {

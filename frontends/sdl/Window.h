@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "pc/Time.h"
 #include "pc/Framebuffer.h"
@@ -54,6 +55,7 @@ private:
     SDL_Surface* surface_ = nullptr;  // the window's pixels as last drawn into
     int surfaceW_ = 0, surfaceH_ = 0;
     Presenter presenter_;
+    std::vector<SDL_Rect> rects_;  // what the last drawing changed, handed to the window system
     bool fullscreen_ = false;
     // Without a window manager no one carries out SDL's fullscreen request; the window then
     // covers the display itself, and goes back to where it was and its size.

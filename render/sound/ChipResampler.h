@@ -31,8 +31,6 @@ public:
         phase_ += chipRate_;
         return static_cast<float>(older_) + static_cast<float>(newer_ - older_) * along;
     }
-    // The chip's latest sample.
-    int Newest() const { return newer_; }
 
 private:
     const int chipRate_, outputRate_;

@@ -12,8 +12,10 @@ public:
     explicit DcBlocker(int sampleRate)
         : pole_(std::exp(-2 * std::numbers::pi * CornerHz / sampleRate)) {}
 
-    // Below this the output is taken as settled at zero (far under the last bit of 24).
-    static constexpr double SettledLevel = 1e-9;
+    // Fed zeros, the output falls back to zero slowly (a fifth of a second per 27 dB); under
+    // half a step of 16 bits it is taken as settled there. What is left cannot be heard, and a
+    // silent mix then costs nothing soon after the sound has died away.
+    static constexpr double SettledLevel = 1.0 / 65536;
 
     double Next(double x) {
         double y = x - lastIn_ + pole_ * lastOut_;

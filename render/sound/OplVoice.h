@@ -35,14 +35,17 @@ private:
     static constexpr int ChunkChipSamples = 512;
 
     void RenderChunk(float* out, int frames);
+    // Whether the chip's output can still rise above the quiet level before the next register
+    // write: some key is held, or a released note has not yet decayed below it.
+    bool ChipSounding() const;
 
     std::unique_ptr<OPLChipClass> chip_;
     ChipResampler resampler_;
     const int chunkFrames_;  // output samples whose chip samples fit in chipSamples_
     std::int16_t chipSamples_[ChunkChipSamples];
-    // Once the chip has been silent for a while the voice sleeps, standing still, until the
-    // next register write.
-    int quietToSleep_;
-    int quietRun_ = 0;
-    bool asleep_ = true;  // a chip fresh from its reset is silent
+    // Once nothing on the chip can sound, the voice sleeps, standing still, until a register
+    // write makes something sound again; writes to a silent chip wake nothing.
+    const int sleepCheckFrames_;  // how often it looks, in output samples
+    int sinceCheck_ = 0;          // output samples since it last looked
+    bool asleep_ = true;          // a chip fresh from its reset is silent
 };

@@ -19,8 +19,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto LongSilence = 1500ms;  // the sound's settling and the park's half second, and more
-constexpr auto Patience = 2s;         // a call that takes longer hangs the game
+constexpr auto LongSilence =
+    1500ms;                    // the sound's settling and the silence before a park, and more
+constexpr auto Patience = 2s;  // a call that takes longer hangs the game
 constexpr double LatencyLimitMs = 30;
 
 // A 440 Hz speaker tone, stamped now on the machine's time line.

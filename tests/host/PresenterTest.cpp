@@ -13,6 +13,7 @@ using host::Presenter;
 namespace {
 
 constexpr std::uint32_t Border = 0xDEAD;
+using Rects = std::vector<PictureRect>;
 
 // A window of w x h pixels whose colours are the palette indices plus 100.
 struct Pixels {
@@ -38,19 +39,49 @@ TEST(Presenter, DrawsShownColoursScaledAndOnlyWhatChanged) {
     EXPECT_EQ(window.At(61, 21), 114u);
     EXPECT_EQ(window.At(62, 20), 100u);  // value 0 in the background colour, black
 
-    EXPECT_EQ(presenter.DrawChanges(fb, window.Target()), std::nullopt) << "nothing changed";
+    EXPECT_TRUE(presenter.DrawChanges(fb, window.Target()).empty()) << "nothing changed";
 
     fb.Set(10, 5, 4);
     fb.Set(12, 7, 4);
-    EXPECT_EQ(presenter.DrawChanges(fb, window.Target()), (PictureRect{60 + 20, 20 + 10, 6, 6}));
+    EXPECT_EQ(presenter.DrawChanges(fb, window.Target()), (Rects{{60 + 20, 20 + 10, 6, 6}}));
     EXPECT_EQ(window.At(60 + 24, 20 + 14), 104u);
     EXPECT_EQ(window.At(60 + 22, 20 + 12), 100u);
 
     // A new background colour shows in every pixel of value 0.
     fb.SetBackgroundColour(3);
-    EXPECT_EQ(presenter.DrawChanges(fb, window.Target()), (PictureRect{60, 20, 1280, 960}));
+    EXPECT_EQ(presenter.DrawChanges(fb, window.Target()), (Rects{{60, 20, 1280, 960}}));
     EXPECT_EQ(window.At(62, 20), 103u);
     EXPECT_EQ(window.At(60, 20), 114u);
+}
+
+TEST(Presenter, HandsOverChangesFarApartAsBandsOfTheirOwn) {
+    Framebuffer fb;
+    Pixels window(1280, 960);  // scale 2, no border
+    Presenter presenter;
+    presenter.DrawAll(fb, window.Target());
+
+    // Rows 100 and 104 lie close enough to go as one band; row 300 goes apart.
+    fb.Set(10, 100, 1);
+    fb.Set(30, 104, 2);
+    fb.Set(600, 300, 3);
+    EXPECT_EQ(presenter.DrawChanges(fb, window.Target()),
+              (Rects{{20, 200, 42, 10}, {1200, 600, 2, 2}}));
+    EXPECT_EQ(window.At(20, 200), 101u);
+    EXPECT_EQ(window.At(61, 209), 102u);
+    EXPECT_EQ(window.At(1201, 601), 103u);
+
+    // Written and written back before the next frame: nothing to show.
+    fb.Set(5, 5, 9);
+    fb.Set(5, 5, 0);
+    EXPECT_TRUE(presenter.DrawChanges(fb, window.Target()).empty());
+
+    // A change in every twentieth row: at most eight bands, the last taking in the rest.
+    for (int y = 0; y < Framebuffer::Height; y += 20) fb.Set(7, y, 5);
+    const Rects bands = presenter.DrawChanges(fb, window.Target());
+    ASSERT_EQ(bands.size(), 8u);
+    EXPECT_EQ(bands.front(), (PictureRect{14, 0, 2, 2}));
+    EXPECT_EQ(bands.back(), (PictureRect{14, 2 * 140, 2, 2 * (460 - 140 + 1)}));
+    for (int y = 0; y < Framebuffer::Height; y += 20) EXPECT_EQ(window.At(14, 2 * y), 105u);
 }
 
 TEST(Presenter, ShrinksThePictureIntoAWindowTooSmallForIt) {
@@ -62,7 +93,7 @@ TEST(Presenter, ShrinksThePictureIntoAWindowTooSmallForIt) {
     EXPECT_EQ(window.At(0, 0), 100u);
     EXPECT_EQ(window.At(319, 239), 115u);
     fb.Set(1, 1, 2);  // under the centre of the window's first pixel
-    EXPECT_EQ(presenter.DrawChanges(fb, window.Target()), (PictureRect{0, 0, 320, 240}));
+    EXPECT_EQ(presenter.DrawChanges(fb, window.Target()), (Rects{{0, 0, 320, 240}}));
     EXPECT_EQ(window.At(0, 0), 102u);
 }
 

@@ -10,6 +10,7 @@
 #include "pc/Speaker.h"
 #include "frontends/sim/Simulation.h"
 #include "render/sound/OfflineRender.h"
+#include "render/sound/SoundRenderer.h"
 #include "render/sound/StandardVoices.h"
 
 namespace {
@@ -141,6 +142,53 @@ TEST(ToneLevel, StaysWellBelowFullScaleAndSilenceIsZero) {
     // zeros: a silent machine is then played by filling zeros.
     EXPECT_LT(std::abs(s[static_cast<std::size_t>(Rate * 0.9)]), 1e-3f);
     for (std::size_t i = s.size() - Rate / 10; i < s.size(); ++i) ASSERT_EQ(s[i], 0.0f) << i;
+}
+
+// The events' queue, as a device's thread reads it.
+class Events final : public EventSource {
+public:
+    explicit Events(std::vector<SoundEvent> e) : events_(std::move(e)) {}
+    const SoundEvent* Peek() override { return next_ < events_.size() ? &events_[next_] : nullptr; }
+    void Pop(int, bool) override { ++next_; }
+
+private:
+    std::vector<SoundEvent> events_;
+    std::size_t next_ = 0;
+};
+
+SoundEvent Opl(Micros at, int reg, int value) {
+    return {at, SoundEvent::Kind::OplWrite, 0, static_cast<std::uint8_t>(reg),
+            static_cast<std::uint8_t>(value)};
+}
+
+// Milliseconds after `end` at which the mix first is silent: from then on a device's thread
+// fills zeros, or need not run at all.
+double SilentAfterMs(std::vector<SoundEvent> events, Micros end) {
+    SoundRenderer r(Rate);
+    AddStandardVoices(r);
+    Events queue(std::move(events));
+    std::vector<float> block(512);
+    for (int n = 0; n < 10 * Rate / 512; ++n) {
+        r.Render(block.data(), 512, queue);
+        const double ms = 1000.0 * static_cast<double>(r.Position()) / Rate - end / 1000.0;
+        if (ms > 0 && r.Silent()) return ms;
+    }
+    return 1e9;
+}
+
+TEST(SilentMix, ComesSoonAfterTheSoundHasDiedAway) {
+    // The speaker's tone stops at once; what the DC blocker still holds falls away unheard.
+    EXPECT_LT(SilentAfterMs({Tone(Ms(10), 200), Off(Ms(135))}, Ms(135)), 350);
+    // The FM chip's tone releases for about a third of a second (release rate 7).
+    std::vector<SoundEvent> fm;
+    const int voice[][2] = {{0x32, 0x01}, {0x52, 0x10}, {0x72, 0xF0}, {0x92, 0x77}, {0x35, 0x01},
+                            {0x55, 0x00}, {0x75, 0xF0}, {0x95, 0x77}, {0xA8, 0x50}};
+    for (const auto& v : voice) fm.push_back(Opl(Ms(10), v[0], v[1]));
+    fm.push_back(Opl(Ms(10), 0xB8, 0x31));
+    fm.push_back(Opl(Ms(135), 0xB8, 0x11));
+    const double fmSilent = SilentAfterMs(fm, Ms(135));
+    EXPECT_GT(fmSilent, 150) << "silent before the release died away";
+    EXPECT_LT(fmSilent, 450);
 }
 
 }  // namespace
