@@ -74,15 +74,20 @@ private:
         ReadHandler read;
         WriteHandler write;
     };
-    // A handful of ports are claimed and a program polls them in tight loops: a short list
-    // searched in order beats hashing.
-    const Device* Find(std::uint16_t port) const {
-        for (const Device& d : devices_)
-            if (d.port == port) return &d;
+    // A handful of ports are claimed and a program polls one of them in tight loops (the FM
+    // chip's status): a short list searched in order, the last port found looked at first.
+    const Device* Find(std::uint16_t port) {
+        if (last_ < devices_.size() && devices_[last_].port == port) return &devices_[last_];
+        for (std::size_t i = 0; i < devices_.size(); ++i)
+            if (devices_[i].port == port) {
+                last_ = i;
+                return &devices_[i];
+            }
         return nullptr;
     }
 
     std::vector<Device> devices_;
+    std::size_t last_ = 0;
     Observer observer_;
 };
 
