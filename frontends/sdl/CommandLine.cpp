@@ -255,6 +255,14 @@ std::string ConfigPath() {
     return base + "/vorngame/" + ConfigFileName;
 }
 
+// Where the help says the config file is.
+#if defined(_WIN32)
+constexpr char ConfigPlace[] = "%APPDATA%\\vorngame\\vorngame.conf\n";
+#else
+constexpr char ConfigPlace[] =
+    "$XDG_CONFIG_HOME/vorngame/vorngame.conf (default ~/.config/vorngame/vorngame.conf)\n";
+#endif
+
 std::string HelpText() {
     std::string text = std::string("Usage: ") + CommandName +
                        " [OPTION]...\n"
@@ -288,8 +296,9 @@ std::string HelpText() {
         "  F12            save the screen as a PNG in the pictures folder\n"
         "  Alt+Enter      toggle fullscreen\n"
         "A gamepad works too: D-pad or left stick for the arrows, A fires, Start or Back for Esc.\n"
-        "\nSettings fullscreen, scale, sound and volume can be kept in\n"
-        "$XDG_CONFIG_HOME/vorngame/vorngame.conf (default ~/.config/vorngame/vorngame.conf)\n"
+        "\nSettings fullscreen, scale, sound and volume can be kept in\n";
+    text += ConfigPlace;
+    text +=
         "as lines like \"scale = 2\"; the command line wins. Lines like \"key.left = a, Left\"\n"
         "or \"pad.fire = a, x\" give the game's keys (key.left, key.right, key.fire, key.quit,\n"
         "pad.* the same) to other keys or buttons (man vorngame: REMAPPING).\n";

@@ -2,6 +2,7 @@
 #include "frontends/sdl/XdgDirs.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 namespace host {
@@ -16,10 +17,19 @@ std::string Env(const char* name) {
 }  // namespace
 
 std::string ConfigHome() {
+#if defined(_WIN32)
+    // Windows keeps a user's settings in the roaming application data folder.
+    if (const wchar_t* appData = _wgetenv(L"APPDATA"); appData && *appData) {
+        std::u8string text = std::filesystem::path(appData).generic_u8string();
+        return std::string(text.begin(), text.end());
+    }
+    return "";
+#else
     std::string xdg = Env("XDG_CONFIG_HOME");
     if (xdg.starts_with('/')) return xdg;
     if (std::string home = Env("HOME"); !home.empty()) return home + "/.config";
     return "";
+#endif
 }
 
 std::string PicturesDirSetting() {

@@ -6,7 +6,7 @@
 namespace host {
 
 // $XDG_CONFIG_HOME when it is an absolute path (a relative one is ignored), else ~/.config; ""
-// when neither is there.
+// when neither is there. On Windows, %APPDATA%.
 std::string ConfigHome();
 
 // The pictures folder as the desktop names it: $XDG_PICTURES_DIR from the environment, else the
