@@ -73,7 +73,7 @@ public:
     void WaitUntil(Micros deadline);
     // Waits until a key is in the BIOS buffer.
     void WaitForKey();
-    bool WaitingForKey() const { return waitingForKey_; }
+    bool WaitingForKey() const override { return waitingForKey_; }
     // Drawing work done; charges its period cost to the clock.
     void ChargeDrawing(graph::DrawCost kind, std::uint32_t count);
 

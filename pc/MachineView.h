@@ -11,6 +11,8 @@ class MachineView {
 public:
     virtual Micros Now() const = 0;
     virtual const Framebuffer& Screen() const = 0;
+    // The program waits for a key and for nothing else.
+    virtual bool WaitingForKey() const = 0;
     // Time passes up to `t`; every device's events due on the way run at their times.
     virtual void AdvanceTo(Micros t) = 0;
     // The key change happens when time reaches `at`; a stamp at or before the present happens at

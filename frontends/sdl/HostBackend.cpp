@@ -86,6 +86,7 @@ bool HostBackend::DetectVga() {
 
 void HostBackend::WaitUntil(MachineView& m, Micros deadline) {
     if (endCheck_ && endCheck_()) throw ProgramHalt{endCode_};
+    if (StartingUp(m, deadline)) return m.AdvanceTo(deadline);
     map_.Follow(m.Now(), clock_.Now());
     SpareWork(map_.RealOf(deadline));
     if (Serve(m, map_.RealOf(deadline), deadline)) return;
@@ -94,6 +95,7 @@ void HostBackend::WaitUntil(MachineView& m, Micros deadline) {
 
 void HostBackend::Drawn(MachineView& m) {
     if (endCheck_ && endCheck_()) throw ProgramHalt{endCode_};
+    if (StartingUp(m, m.Now())) return;
     Micros due = map_.RealOf(m.Now());
     SpareWork(due);
     Micros now = clock_.Now();
@@ -112,8 +114,10 @@ bool HostBackend::Serve(MachineView& m, Micros until, Micros latest) {
         EndIfStopped();
         SDL_Event e;
         if (window_) {
-            while (SDL_PollEvent(&e))
+            while (batch_.Next(e)) {
+                lastEvents_ = clock_.Now();
                 if (Handle(m, e, latest)) return true;
+            }
             if (keysDropped_) {
                 // Keys may have gone up or down among them.
                 keysDropped_ = false;
@@ -151,6 +155,23 @@ bool HostBackend::Serve(MachineView& m, Micros until, Micros latest) {
             clock_.SleepUntil(wake);
         }
     }
+}
+
+// What the program does before it first waits for a key (its services, the graphics' start, the
+// title's drawing at period speed) is not held to real time: the window shows the title whole as
+// soon as it is drawn, rather than in the few frames its drawing took on the old PC. From that
+// wait on, the machine's time is real time's, as if the start-up had been as quick; the spare
+// work (the audio device's opening) waits until the title is shown.
+bool HostBackend::StartingUp(MachineView& m, Micros until) {
+    if (!startingUp_) return false;
+    EndIfStopped();
+    Micros now = clock_.Now();
+    if (!m.WaitingForKey() && until != Forever && map_.RealOf(until) <= now + StartLead)
+        return true;
+    startingUp_ = false;
+    map_.Anchor(m.Now(), now);
+    if (window_) Show(m, now);
+    return false;
 }
 
 void HostBackend::SpareWork(Micros due) {
@@ -243,7 +264,7 @@ void HostBackend::Paused(MachineView& m) {
         AwaitEvents(IdleWake);
         endIfStopped();
         SDL_Event e;
-        while (!resumed && SDL_PollEvent(&e)) {
+        while (!resumed && batch_.Next(e)) {
             switch (e.type) {
                 case SDL_QUIT:
                     if (resume_) resume_(clock_.Now() - start);
@@ -300,6 +321,15 @@ void HostBackend::Paused(MachineView& m) {
 void HostBackend::AwaitEvents(Micros most) {
     if (yieldFor_) return yieldFor_(most);
     if (events_ || !window_) {
+        // Events came a moment ago: more may be on their way (a flood, a paste). They wait in the
+        // window system's queue a little, to be taken together, rather than wake the thread one
+        // by one; a stop request still wakes it at once.
+        Micros now = clock_.Now();
+        if (window_ && lastEvents_ && now < *lastEvents_ + EventGather) {
+            WaitReadable(-1, signals_.Descriptor(),
+                         std::min(most, *lastEvents_ + EventGather - now));
+            return;
+        }
         WaitReadable(window_ ? *events_ : -1, signals_.Descriptor(), most);
     } else {
         SDL_Event e;
@@ -337,7 +367,8 @@ int HostBackend::Admit(void* backend, SDL_Event* e) {
         case SDL_KEYUP:
             // More than the keyboard's own buffer holds cannot reach the PC in time; a flood of
             // them (a paste, a stuck macro tool) must not pile up here either.
-            if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_KEYUP) >=
+            if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_KEYUP) +
+                    self.batch_.KeysHeld() >=
                 static_cast<int>(KeyboardBufferBytes)) {
                 self.keysDropped_ = true;
                 return 0;

@@ -13,6 +13,7 @@
 #include "pc/Backend.h"
 #include "pc/MachineView.h"
 #include "pc/Framebuffer.h"
+#include "frontends/sdl/EventBatch.h"
 #include "frontends/sdl/FramePace.h"
 #include "frontends/sdl/Gamepads.h"
 #include "frontends/sdl/KeyInput.h"
@@ -35,6 +36,11 @@ inline constexpr Micros StopCheck = IdleWake;
 #else
 inline constexpr Micros StopCheck = 20 * MicrosPerMilli;
 #endif
+// After events came, a wait lets further ones gather this long before it wakes for them: a flood
+// of keys wakes the thread at most this often, whatever their rate.
+inline constexpr Micros EventGather = 10 * MicrosPerMilli;
+// The start-up runs ahead of real time by this much at most (see StartUp).
+inline constexpr Micros StartLead = 100 * MicrosPerMilli;
 // The machine this far ahead of real time leaves room for the start-up's spare work.
 inline constexpr Micros SpareWorkRoom = 5 * MicrosPerMilli;
 
@@ -88,6 +94,9 @@ private:
     // Stamps input seen now: the machine time of now, within the machine's present and the
     // wait's deadline, which the machine then reaches. The one place input gets its time.
     Micros StampInput(MachineView& m, Micros latest);
+    // Whether the program is still in its start-up, which runs ahead of real time: until it
+    // first waits for a key or gets StartLead ahead, then real time takes it from where it is.
+    bool StartingUp(MachineView& m, Micros due);
     // Runs the spare work if real time is far enough behind `due`.
     void SpareWork(Micros due);
     // The PC stands still until Pause comes again; the window and the host's keys still work.
@@ -110,6 +119,8 @@ private:
     Gamepads gamepads_;  // after the window's end, so SDL's video outlives no controller
     std::unique_ptr<Window> window_;
     std::optional<int> events_;  // the window system's descriptor, when it has one
+    EventBatch batch_;
+    std::optional<Micros> lastEvents_;  // when events were last handled
     FramePace pace_;
     bool noDisplay_ = false;
     PresentObserver observer_;
@@ -118,6 +129,7 @@ private:
     std::function<void(Micros)> resume_;
     std::function<void()> spareWork_;
     bool replaying_ = false;
+    bool startingUp_ = true;
     bool endedByHost_ = false;
     std::function<bool()> endCheck_;
     int endCode_ = 0;
