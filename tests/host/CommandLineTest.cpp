@@ -156,7 +156,7 @@ TEST(ConfigFile, ABrokenOneIsRefusedWholeNamingItsLine) {
         EXPECT_FALSE(host::ParseConfig(text, got, error)) << text;
         EXPECT_NE(error.find(says), std::string::npos) << error;
         EXPECT_EQ(got.scale, std::nullopt) << "a broken file set something: " << text;
-        EXPECT_EQ(got.volume, host::MaxVolume) << text;
+        EXPECT_EQ(got.volume, 100) << text;
     }
 }
 

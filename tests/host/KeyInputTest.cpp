@@ -139,8 +139,8 @@ TEST(KeyCombinations, AltEnterIsTheHostsAndNeverReachesThePc) {
 
 TEST(KeyCombinations, TheScreenshotKeyNeverReachesThePc) {
     PcKeyboard pc;
-    EXPECT_EQ(pc.At(0, Key(host::ScreenshotKey, true)), KeyOutcome::Screenshot);
-    EXPECT_EQ(pc.At(10 * Ms, Key(host::ScreenshotKey, false)), KeyOutcome::None);
+    EXPECT_EQ(pc.At(0, Key(SDL_SCANCODE_F12, true)), KeyOutcome::Screenshot);
+    EXPECT_EQ(pc.At(10 * Ms, Key(SDL_SCANCODE_F12, false)), KeyOutcome::None);
     pc.Settle();
     EXPECT_TRUE(pc.bytes.empty());
 }

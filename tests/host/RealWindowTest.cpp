@@ -28,9 +28,9 @@ using namespace xtest;
 
 namespace {
 
-constexpr std::uint32_t Black = StandardPalette[0], Cyan = StandardPalette[3],
-                        LightCyan = StandardPalette[11], LightRed = StandardPalette[12],
-                        Yellow = StandardPalette[14];
+// The EGA/VGA default palette's colours 0, 3, 11, 12 and 14.
+constexpr std::uint32_t Black = 0x000000, Cyan = 0x00AAAA, LightCyan = 0x55FFFF,
+                        LightRed = 0xFF5555, Yellow = 0xFFFF55;
 constexpr auto Patience = 15s;  // generous: sanitizer builds are slow to start
 constexpr auto FirstHop =
     3500ms;  // from the play screen: the helicopter has hopped, with its tones

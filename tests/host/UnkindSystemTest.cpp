@@ -123,7 +123,7 @@ protected:
         Photo p = display_.Photograph();
         for (int x = 40; x <= 200; ++x)
             for (int y = 215; y <= 225; ++y)
-                if (Shown(p, x, y) == StandardPalette[14]) return true;
+                if (Shown(p, x, y) == 0xFFFF55) return true;  // yellow
         return false;
     }
     // What the game's memory takes now, in kB.
@@ -286,7 +286,7 @@ TEST_P(WindowTakenAway, EndsPromptlyWithTheDisplayLostCodeAndOneLine) {
     ASSERT_NO_FATAL_FAILURE(Start());
     std::this_thread::sleep_for(300ms);  // the title waits for a key
     GetParam().take(display_, *window_);
-    EXPECT_EQ(game_->Wait(Promptly), host::DisplayLostExitCode);
+    EXPECT_EQ(game_->Wait(Promptly), 3);
     std::string err = Err();
     EXPECT_EQ(Lines(err), 1) << err;
     EXPECT_NE(err.find(GetParam().line), std::string::npos) << err;

@@ -39,7 +39,7 @@ TEST_P(ScanBytes, PressAndReleaseSendSetOneBytesOneAMillisecond) {
     for (std::size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i].second, expected[i]) << i;
     // Bytes of one key follow each other over the serial line, not at once.
     if (c.press.size() == 2) {
-        EXPECT_EQ(seen[1].first - seen[0].first, KeyboardByteInterval);
+        EXPECT_EQ(seen[1].first - seen[0].first, Micros{1000});  // a millisecond a byte
     }
     EXPECT_EQ(kb.DataPort(), expected.back());
 }
@@ -68,9 +68,10 @@ TEST(Typematic, HeldKeyRepeatsItsMakeCodeAfterTheDelayUntilReleased) {
     clock.AdvanceTo(Ms(2000));
     // One press, then repeats from 500 ms on at 30 a second up to the release.
     ASSERT_GE(makes.size(), 2u);
-    EXPECT_EQ(makes[1], TypematicDelay);
-    EXPECT_EQ(makes.size(), 1 + 1 + (Ms(1000) - TypematicDelay) / TypematicPeriod);
-    EXPECT_EQ(kb.DataPort(), keys::Space.make | ScanBreakBit);
+    EXPECT_EQ(makes[1], Ms(500));
+    EXPECT_EQ(makes[2] - makes[1], Micros{33333});
+    EXPECT_EQ(makes.size(), 1u + 1u + 15u);  // 15 periods of 1/30 s fit in the 500 ms held on
+    EXPECT_EQ(kb.DataPort(), 0xB9);
 }
 
 TEST(Typematic, PressingAnotherKeyStopsTheFirstOnesRepeat) {
@@ -142,15 +143,13 @@ TEST_P(KeyFlood, SixteenBytesThenTheOverrunCodeAndKeysWorkAgainAfter) {
     clock.AdvanceTo(Ms(1000));
 
     std::vector<std::uint8_t> expected;
-    while (expected.size() < KeyboardBufferBytes)
-        expected.push_back(c.cycle[expected.size() % c.cycle.size()]);
-    expected.push_back(KeyboardOverrun);
+    while (expected.size() < 16) expected.push_back(c.cycle[expected.size() % c.cycle.size()]);
+    expected.push_back(0xFF);  // the overrun code of scan code set 1
     std::vector<std::uint8_t> bytes;
     for (auto& [at, b] : seen) bytes.push_back(b);
     EXPECT_EQ(bytes, expected);
     ASSERT_FALSE(seen.empty());
-    EXPECT_EQ(seen.back().first, KeyboardBufferBytes * KeyboardByteInterval)
-        << "the flood kept the line busy";
+    EXPECT_EQ(seen.back().first, Ms(16)) << "the flood kept the line busy";
     EXPECT_EQ(clock.NextEventTime(), Forever) << "something is still queued for the line";
 
     // The line is free again: the next key arrives at once.
@@ -177,7 +176,7 @@ TEST(KeyFloodOnThePc, TheOverrunCodeEndsNoHeldKeyAndTheBiosTakesWhatCameThrough)
         Delay(100);
         typed = 0;
         while (KeyPressed()) typed += ReadKey() == ' ';
-        port = PortIn(KeyboardDataPort);
+        port = PortIn(0x60);
         Delay(2000);
         typedLater = KeyPressed();
         Delay(100);
@@ -188,8 +187,8 @@ TEST(KeyFloodOnThePc, TheOverrunCodeEndsNoHeldKeyAndTheBiosTakesWhatCameThrough)
     }
     sim.Tap(keys::Esc, Ms(1500));
     sim.RunUntil(Ms(2150));
-    EXPECT_EQ(typed, static_cast<int>(KeyboardBufferBytes / 2));
-    EXPECT_EQ(port, KeyboardOverrun);
+    EXPECT_EQ(typed, 8);  // 16 bytes: eight presses and releases
+    EXPECT_EQ(port, 0xFF);
     EXPECT_EQ(typedLater, 1) << "Esc after the flood was not typed";
     sim.RunFor(Ms(200));
     EXPECT_TRUE(sim.Halted());

@@ -31,9 +31,9 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using testprocess::TempDir;
 
-constexpr std::uint32_t Black = StandardPalette[0], Cyan = StandardPalette[3],
-                        Red = StandardPalette[4], LightCyan = StandardPalette[11],
-                        LightRed = StandardPalette[12], Yellow = StandardPalette[14];
+// The EGA/VGA default palette's colours 0, 3, 4, 11, 12 and 14.
+constexpr std::uint32_t Black = 0x000000, Cyan = 0x00AAAA, Red = 0xAA0000, LightCyan = 0x55FFFF,
+                        LightRed = 0xFF5555, Yellow = 0xFFFF55;
 // A first window in a fresh prefix can take many seconds; later ones take one or two.
 constexpr auto FirstWindow = 120s;
 constexpr auto Patience = 30s;
