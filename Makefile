@@ -79,7 +79,7 @@ bench: build
 
 # One-line faults put into the game, one at a time; lists those no test catches (not in `test`).
 mutate: deps
-	python3 tools/mutate/mutate.py $(if $(MUTATE_ONLY),--only "$(MUTATE_ONLY)")
+	python3 tools/mutate/mutate.py $(if $(MUTATE_ONLY),--only "$(MUTATE_ONLY)") $(if $(MUTATE_AREA),--area "$(MUTATE_AREA)")
 
 # The tree's one format (.clang-format).
 format:

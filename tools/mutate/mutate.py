@@ -1,14 +1,28 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: GPL-2.0-or-later
-"""One-line changes to the game and the platform it stands on, and the ones no test catches.
+"""One-line changes to the game and the product around it, and the ones no test catches.
 
 Each row of mutants.tsv names a file, a text in it, the text to put instead and what a player
 would notice. Every change is built in one of several private copies of the tree (each with its
-own build folder, reused so that a rebuild compiles one file and links) and the game and platform
-tests are run against it; a change that builds and passes every test survives. A row whose note
-begins with "equivalent:" is expected to survive and says why nothing visible changes.
+own build folder, reused so that a rebuild compiles one file and links) and the tests that can
+see that file are run against it, the cheapest first, until one fails; a change that builds and
+passes them all survives. A row whose note begins with "equivalent:" is expected to survive and
+says why nothing visible changes. A row whose old text is no longer in its file is reported as
+stale and fails the run.
+
+The areas, by the row's file, and what each runs:
+  game     game/                                 game_tests
+  pc       pc/                                   pc_tests, game_tests
+  host     record/ render/ frontends/sim/        pc_tests, game_tests, the render test,
+           frontends/sdl/                        host_tests (each starts its own Xvfb), the wine
+                                                 tests (the Windows build is made of these too)
+  launcher launcher/                             launcher_tests, the launcher's wine tests
+  install  data/ NOTICE, the desktop icons      the install and package tests (ctest -L install)
+  windows  windows/ and the cross build's files  the Windows folder under wine (ctest -L windows)
+  web      frontends/web/                        the browser test (scripts/test-web.sh)
 
   tools/mutate/mutate.py [--workers N] [--build-jobs N] [--test-jobs N] [--only TEXT]
+                         [--area NAME[,NAME]]
 """
 import argparse
 import concurrent.futures
@@ -25,8 +39,57 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parents[2]
 TABLE = Path(__file__).resolve().parent / "mutants.tsv"
 EQUIVALENT = "equivalent:"
-# Only these test programs link the game and the PC; a game file needs only the first.
-GAME_TESTS, PLATFORM_TESTS = "game_tests", "pc_tests"
+
+
+@dataclass(frozen=True)
+class Suite:
+    """Tests that can see a change: a gtest program, ctest tests, or the browser test."""
+    name: str
+    kind: str             # "gtest", "ctest" or "web"
+    targets: tuple = ()   # what to build before it runs
+    select: tuple = ()    # ctest's arguments choosing its tests, or a gtest filter
+    shards: int = 1       # parallel parts of a gtest program, at the least
+
+
+
+
+GAME = Suite("game_tests", "gtest", ("game_tests",))
+PC = Suite("pc_tests", "gtest", ("pc_tests",))
+# The host's tests in one process first, then those that start the game in a window on their own
+# Xvfb (most of the time, mostly waiting for the game).
+WINDOW_TESTS = ("RealWindow.*:RecordedWindow.*:UnkindSystem.*:*EndedByTheHost*:*WindowTakenAway*:"
+                "ParkedAudio.*:NoAudioDevice.*")
+HOST_QUICK = Suite("host_tests", "gtest", ("host_tests",), ("-" + WINDOW_TESTS,))
+HOST_WINDOW = Suite("host_tests/window", "gtest", ("host_tests",), (WINDOW_TESTS,), 6)
+LAUNCHER = Suite("launcher_tests", "gtest", ("launcher_tests",))
+RENDER = Suite("render", "ctest", ("vorn_snapshot",), ("-L", "render"))
+INSTALL = Suite("install", "ctest", ("Vorngame", "Vornakel32", "vorn_install_data"),
+                ("-L", "install"))
+WINDOWS = Suite("windows", "ctest", ("windows_wine_tests",), ("-L", "windows"))
+LAUNCHER_WINE = Suite("launcher_wine", "ctest", ("launcher_wine_tests",),
+                      ("-R", "^launcher_wine$"))
+WEB = Suite("web", "web")
+
+# (area, the files it holds as path prefixes, its suites from the cheapest); the first match wins.
+AREAS = [
+    ("game", ("game/",), (GAME,)),
+    ("pc", ("pc/",), (PC, GAME)),
+    ("host", ("record/", "render/", "frontends/sim/"), (PC, GAME, RENDER, HOST_QUICK, HOST_WINDOW)),
+    ("windows", ("frontends/sdl/ConsolelessText.cpp", "windows/", "cmake/WindowsCross.cmake",
+                 "cmake/CopyText.cmake", "cmake/mingw-w64"), (WINDOWS,)),
+    ("host", ("frontends/sdl/",), (HOST_QUICK, HOST_WINDOW, WINDOWS)),
+    ("launcher", ("launcher/",), (LAUNCHER, LAUNCHER_WINE)),
+    ("install", ("data/", "NOTICE", "assets/icon/MakeDesktopIcons.cpp"), (INSTALL,)),
+    ("web", ("frontends/web/", "cmake/WebPage.cmake"), (WEB,)),
+]
+AREA_NAMES = sorted({name for name, _, _ in AREAS})
+
+
+def area_of(file):
+    for name, prefixes, suites in AREAS:
+        if file.startswith(prefixes):
+            return name, suites
+    return None, ()
 
 
 @dataclass
@@ -41,10 +104,12 @@ class Mutant:
     def equivalent(self):
         return self.note.startswith(EQUIVALENT)
 
-    def targets(self):
-        if not self.file.startswith("game/"):
-            return [GAME_TESTS, PLATFORM_TESTS]
-        return [GAME_TESTS]
+    @property
+    def area(self):
+        return area_of(self.file)[0]
+
+    def suites(self):
+        return area_of(self.file)[1]
 
 
 def unescape(text):
@@ -66,19 +131,24 @@ def read_table(path):
 
 
 def check_rows(mutants):
-    """Every old text must stand exactly once in its file, so each row changes one place."""
-    errors = []
+    """Rows that cannot be tried: errors of the table (stopping the run) and stale rows, whose
+    file or old text is gone (the code moved on; reported, and the run fails)."""
+    errors, stale = [], []
     for m in mutants:
-        source = ROOT / m.file
-        if not source.is_file():
-            errors.append(f"row {m.line}: no file {m.file}")
-            continue
-        count = source.read_text().count(m.old)
-        if count != 1:
-            errors.append(f"row {m.line}: {m.old!r} stands {count} times in {m.file}")
+        if m.area is None:
+            errors.append(f"row {m.line}: no area takes {m.file} (see AREAS)")
         if m.old == m.new:
             errors.append(f"row {m.line}: the new text is the old one")
-    return errors
+        source = ROOT / m.file
+        if not source.is_file():
+            stale.append((m, f"no file {m.file}"))
+            continue
+        count = source.read_text().count(m.old)
+        if count == 0:
+            stale.append((m, f"{m.old!r} is no longer in {m.file}"))
+        elif count > 1:
+            errors.append(f"row {m.line}: {m.old!r} stands {count} times in {m.file}")
+    return errors, stale
 
 
 def tracked_files():
@@ -93,8 +163,10 @@ class Worker:
         self.dir = base / f"w{index}"
         self.src = self.dir / "src"
         self.build = self.dir / "build"
+        self.web = self.dir / "web-build"  # scripts/build-web.sh's BUILD
         self.args = args
-        self.baseline_time = None
+        self.limits = {}   # suite -> seconds allowed, from its run on the unchanged tree
+        self.broken = {}   # suite -> why the unchanged tree does not pass it
 
     def sync(self):
         """The worker's tree made equal to the working tree, touching only files that differ."""
@@ -115,37 +187,99 @@ class Worker:
             shutil.copymode(source, copy)
 
     def configure(self):
+        # Debian's sources and the web page's SDL2 are fetched and built once, in the tree's own
+        # build folder where there is one; they are only read here.
+        for folder, shared in ((self.build, "sources"), (self.web, "sources"),
+                               (self.web, "web-deps")):
+            link, target = folder / shared, ROOT / "build" / shared
+            if target.is_dir() and not link.exists():
+                folder.mkdir(parents=True, exist_ok=True)
+                link.symlink_to(target)
         return run_quiet(["cmake", "-S", str(self.src), "-B", str(self.build),
-                          "-DCMAKE_BUILD_TYPE=Release", "-DVORN_WITH_HOST=OFF",
-                          "-DVORN_TESTS=ON", "-DVORN_TOOLS=OFF"])
+                          "-DCMAKE_BUILD_TYPE=Release", "-DVORN_WITH_HOST=ON",
+                          "-DVORN_TESTS=ON", "-DVORN_TOOLS=ON"])
 
-    def compile(self, targets):
-        cmd = ["cmake", "--build", str(self.build), f"-j{self.args.build_jobs}", "--target",
-               *targets]
-        return run_quiet(cmd)
+    def compile(self, suite):
+        if suite.kind == "web":
+            return run_quiet(["scripts/build-web.sh"], cwd=self.src, env=self.web_env())
+        return run_quiet(["cmake", "--build", str(self.build), f"-j{self.args.build_jobs}",
+                          "--target", *suite.targets])
 
-    def test(self, targets, limit):
+    def web_env(self):
+        return dict(os.environ, BUILD=str(self.web), JOBS=str(self.args.build_jobs))
+
+    def run(self, suite, limit):
         """The first failing test's name, or None when every test passed."""
-        for target in targets:
-            binary = self.build / "tests" / target
-            failed = run_shards(binary, self.args.test_jobs, limit)
-            if failed:
-                return failed
-        return None
+        if suite.kind == "gtest":
+            binary = self.build / "tests" / suite.targets[0]
+            return run_shards(binary, max(suite.shards, self.args.test_jobs), limit, suite.select)
+        if suite.kind == "ctest":
+            return run_ctest(self.build, suite.select, self.args.test_jobs, limit)
+        return run_script(["scripts/test-web.sh"], self.src, self.web_env(), limit)
+
+    def ready(self, suite):
+        """Builds the suite and runs it on the unchanged tree once, for its time limit."""
+        if suite in self.limits or suite in self.broken:
+            return suite not in self.broken
+        built, log = self.compile(suite)
+        if not built:
+            self.broken[suite] = "the unchanged tree does not build: " + log[-2000:]
+            return False
+        for _ in range(2):  # one more try, for a test that a busy machine upsets
+            t0 = time.monotonic()
+            failed = self.run(suite, 3600)
+            if not failed:
+                self.limits[suite] = 3 * (time.monotonic() - t0) + 30
+                return True
+        self.broken[suite] = f"the unchanged tree fails {failed}"
+        return False
 
 
-def run_quiet(cmd):
-    done = subprocess.run(cmd, capture_output=True, text=True)
+def run_quiet(cmd, cwd=None, env=None):
+    done = subprocess.run(cmd, capture_output=True, text=True, cwd=cwd, env=env)
     return done.returncode == 0, done.stdout[-4000:] + done.stderr[-4000:]
 
 
-def run_shards(binary, shards, limit):
+def run_ctest(build, select, jobs, limit):
+    cmd = ["ctest", "--test-dir", str(build), *select, "--output-on-failure", f"-j{jobs}",
+           "--timeout", str(int(limit)), "--stop-on-failure"]
+    try:
+        done = subprocess.run(cmd, capture_output=True, text=True, timeout=limit + 60)
+    except subprocess.TimeoutExpired:
+        return "timeout"
+    if done.returncode == 0:
+        if "No tests were found" in done.stdout + done.stderr:
+            return "no tests were found"
+        return None
+    out = done.stdout + done.stderr
+    name = next((l.split(" - ", 1)[1].split(" ")[0] for l in out.splitlines()
+                 if " - " in l and l.strip()[:1].isdigit() and "(" in l), "ctest")
+    said = next((l.strip() for l in out.splitlines() if "FAIL" in l and "FAILED" not in l),
+                first_failure(out) or "")
+    return f"{name}: {said}"[:200]
+
+
+def run_script(cmd, cwd, env, limit):
+    try:
+        done = subprocess.run(cmd, cwd=cwd, env=env, capture_output=True, text=True,
+                              timeout=limit)
+    except subprocess.TimeoutExpired:
+        return "timeout"
+    if done.returncode == 0:
+        return None
+    lines = [l for l in (done.stdout + done.stderr).splitlines() if l.strip()]
+    said = next((l for l in lines if "FAIL" in l or "not ok" in l), lines[-1] if lines else "")
+    return said.strip()[:200] or f"exit {done.returncode}"
+
+
+def run_shards(binary, shards, limit, filters=()):
     """Runs the test program in `shards` parallel parts; the first failure stops them all."""
     procs = []
     for i in range(shards):
         env = dict(os.environ, GTEST_TOTAL_SHARDS=str(shards), GTEST_SHARD_INDEX=str(i))
         procs.append(subprocess.Popen(
-            [str(binary), "--gtest_fail_fast", "--gtest_brief=1"], env=env,
+            [str(binary), "--gtest_fail_fast", "--gtest_brief=1",
+             *(f"--gtest_filter={f}" for f in filters)], env=env,
             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True))
     deadline = time.monotonic() + limit
     failed = None
@@ -177,16 +311,25 @@ def first_failure(output):
     return lines[-1][:120] if lines else None
 
 
-def try_mutant(worker, m, limit):
+def try_mutant(worker, m):
+    """Tries the suites that can see the row, the cheapest first, until one fails."""
+    suites = m.suites()
+    for suite in suites:
+        if not worker.ready(suite):
+            return "not tried", worker.broken[suite]
     source = worker.src / m.file
     original = source.read_text()
     source.write_text(original.replace(m.old, m.new, 1))
     try:
-        built, log = worker.compile(m.targets())
-        if not built:
-            return "does not build", log
-        failed = worker.test(m.targets(), limit)
-        return ("killed", failed) if failed else ("survived", "")
+        for number, suite in enumerate(suites):
+            built, log = worker.compile(suite)
+            if not built:
+                # A change that only one of the builds refuses still changes the others.
+                return ("does not build", log) if number == 0 else ("killed", f"{suite.name} build")
+            failed = worker.run(suite, worker.limits[suite])
+            if failed:
+                return "killed", f"{suite.name}: {failed}"
+        return "survived", ""
     finally:
         source.write_text(original)
         # A new mtime, so that the next change's build compiles this file back.
@@ -200,22 +343,40 @@ def main():
     parser.add_argument("--build-jobs", type=int,
                         default=int(os.environ.get("MUTATE_BUILD_JOBS", 2)))
     parser.add_argument("--test-jobs", type=int, default=int(os.environ.get("MUTATE_TEST_JOBS", 1)))
-    parser.add_argument("--only", default="", help="rows whose file, texts or note contain this")
+    parser.add_argument("--only", default=os.environ.get("MUTATE_ONLY", ""),
+                        help="rows whose file, texts or note contain this")
+    parser.add_argument("--area", default=os.environ.get("MUTATE_AREA", ""),
+                        help="rows of these areas only, comma-separated: " + ", ".join(AREA_NAMES))
     parser.add_argument("--dir", default=str(ROOT / "build-mutate"))
     parser.add_argument("--list", action="store_true", help="check the table, run nothing")
     args = parser.parse_args()
 
     mutants, errors = read_table(TABLE)
-    errors += check_rows(mutants)
+    areas = [a for a in args.area.split(",") if a]
+    errors += [f"no area {a}; the areas: {', '.join(AREA_NAMES)}" for a in areas
+               if a not in AREA_NAMES]
+    table_errors, stale = check_rows(mutants)
+    errors += table_errors
     if errors:
         print("\n".join(errors), file=sys.stderr)
         return 2
     if args.only:
         mutants = [m for m in mutants if args.only in "\t".join((m.file, m.old, m.new, m.note))]
-    print(f"{len(mutants)} changes, {args.workers} workers, -j{args.build_jobs} builds, "
-          f"{args.test_jobs} test shards each")
-    if args.list:
-        return 0
+    if areas:
+        mutants = [m for m in mutants if m.area in areas]
+    chosen = {m.line for m in mutants}
+    stale = [(m, why) for m, why in stale if m.line in chosen]
+    stale_lines = {m.line for m, _ in stale}
+    mutants = [m for m in mutants if m.line not in stale_lines]
+    counts = {}
+    for m in mutants:
+        counts[m.area] = counts.get(m.area, 0) + 1
+    print(f"{len(mutants)} changes ({', '.join(f'{a} {n}' for a, n in sorted(counts.items()))}), "
+          f"{args.workers} workers, -j{args.build_jobs} builds, {args.test_jobs} test jobs each")
+    for m, why in stale:
+        print(f"STALE mutants.tsv:{m.line}: {why}")
+    if args.list or not mutants:
+        return 1 if stale else 0
 
     start = time.monotonic()
     base = Path(args.dir)
@@ -224,23 +385,13 @@ def main():
     def prepare(w):
         w.sync()
         ok, log = w.configure()
-        if ok:
-            ok, log = w.compile([GAME_TESTS, PLATFORM_TESTS])
-        if not ok:
-            return log
-        t0 = time.monotonic()
-        failed = w.test([GAME_TESTS, PLATFORM_TESTS], 3600)
-        w.baseline_time = time.monotonic() - t0
-        return f"the unchanged tree fails {failed}" if failed else None
+        return None if ok else log
 
     with concurrent.futures.ThreadPoolExecutor(len(workers)) as pool:
         for w, problem in zip(workers, pool.map(prepare, workers)):
             if problem:
                 print(f"{w.dir}: {problem}", file=sys.stderr)
                 return 2
-    limit = 3 * max(w.baseline_time for w in workers) + 30
-    print(f"ready in {time.monotonic() - start:.0f} s; the unchanged tests take "
-          f"{max(w.baseline_time for w in workers):.0f} s")
 
     todo = queue.Queue()
     for m in mutants:
@@ -255,15 +406,16 @@ def main():
             except queue.Empty:
                 return
             t0 = time.monotonic()
-            verdict, detail = try_mutant(w, m, limit)
+            verdict, detail = try_mutant(w, m)
             with lock:
                 results[m.line] = (verdict, detail)
                 tag = verdict.upper()
                 if verdict == "survived" and m.equivalent:
                     tag = "equivalent"
+                shown = detail if verdict in ("killed", "not tried") else ""
                 print(f"[{len(results)}/{len(mutants)}] {tag:14} {m.file}:{m.line} "
                       f"{m.old.strip()!r} -> {m.new.strip()!r} "
-                      f"({time.monotonic() - t0:.0f} s) {detail if verdict == 'killed' else ''}",
+                      f"({time.monotonic() - t0:.0f} s) {shown}",
                       flush=True)
 
     threads = [threading.Thread(target=work, args=(w,)) for w in workers]
@@ -272,24 +424,36 @@ def main():
     for t in threads:
         t.join()
 
-    survivors = [m for m in mutants if results[m.line][0] == "survived" and not m.equivalent]
-    broken = [m for m in mutants if results[m.line][0] == "does not build"]
-    caught_equivalent = [m for m in mutants if results[m.line][0] == "killed" and m.equivalent]
+    def rows(verdict):
+        return [m for m in mutants if results[m.line][0] == verdict]
+
+    survivors = [m for m in rows("survived") if not m.equivalent]
+    caught_equivalent = [m for m in rows("killed") if m.equivalent]
     print(f"\n{len(mutants)} changes in {time.monotonic() - start:.0f} s: "
-          f"{sum(results[m.line][0] == 'killed' for m in mutants)} caught, "
-          f"{len(survivors)} survived, "
-          f"{sum(results[m.line][0] == 'survived' and m.equivalent for m in mutants)} equivalent, "
-          f"{len(broken)} do not build")
-    for title, rows in (("Survivors (no test notices):", survivors),
-                        ("Rows that do not build (mend the table):", broken),
-                        ("Rows called equivalent that a test catches (mend the note):",
-                         caught_equivalent)):
-        if rows:
+          f"{len(rows('killed'))} caught, {len(survivors)} survived, "
+          f"{len(rows('survived')) - len(survivors)} equivalent, "
+          f"{len(rows('does not build'))} do not build, {len(rows('not tried'))} not tried, "
+          f"{len(stale)} stale")
+    for title, listed in (("Survivors (no test notices):", survivors),
+                          ("Rows that do not build (mend the table):", rows("does not build")),
+                          ("Rows called equivalent that a test catches (mend the note):",
+                           caught_equivalent),
+                          ("Rows not tried (the unchanged tree fails their tests):",
+                           rows("not tried"))):
+        if listed:
             print(title)
-            for m in rows:
+            for m in listed:
                 print(f"  mutants.tsv:{m.line} {m.file}: {m.old.strip()!r} -> "
                       f"{m.new.strip()!r}: {m.note}")
-    return 1 if survivors or broken or caught_equivalent else 0
+    for w in workers:
+        for suite, why in w.broken.items():
+            print(f"{w.dir}: {suite.name}: {why}")
+    if stale:
+        print("Stale rows (their file or old text is gone; mend them):")
+        for m, why in stale:
+            print(f"  mutants.tsv:{m.line}: {why}")
+    failed = survivors or caught_equivalent or stale or rows("does not build") or rows("not tried")
+    return 1 if failed else 0
 
 
 if __name__ == "__main__":
