@@ -108,6 +108,8 @@ int HostPc::Run(ProgramEntry program) {
                 backend_.EndWhen([atEnd, &machine] { return atEnd(machine); }, end.code);
                 return false;
             });
+        else  // the program ended there itself; one that went its own way ends just after
+            machine.HaltAt(end.time + 1, end.code, [&replayDone] { return replayDone = true; });
     }
     backend_.Attach(machine);
     map_.Anchor(machine.Now(), clock_.Now());

@@ -2,12 +2,14 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # vorngame-render turns a recording into what it promises: frames at the rate asked for over the
 # whole game, the pictures asked for, the game's sound as a WAV as long as the game, one video
-# with its sound as long as the game, under any file name (ffmpeg is started without a shell,
-# and a name beginning with '-' is a file's); and refuses a damaged recording with exit 2.
-#   render-test.sh VORNGAME_RENDER RECORDING
+# with its sound as long as the game, 10 frames a second unless told otherwise, under any file
+# name (ffmpeg is started without a shell, and a name beginning with '-' is a file's); ends with 1
+# for a recording that the game does not follow, and refuses a damaged one with exit 2.
+#   render-test.sh VORNGAME_RENDER RECORDING DIVERGING_RECORDING
 set -uo pipefail
 tool=$1
 recording=$2
+diverging=$3
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 failures=0
@@ -21,8 +23,9 @@ out=$scratch/out
 grep -q "the replay ended as recorded" "$scratch/said" || fail "no word that the replay ended as recorded"
 
 frames=$(ls "$out" | grep -c '^frame-[0-9]\{6\}\.png$')
-want=$((length / 100000 + 1))
-[ "$frames" -eq "$want" ] || fail "$frames frames for a game of $length us at 10 a second, not $want"
+want_frames=$((length / 100000 + 1))
+[ "$frames" -eq "$want_frames" ] ||
+  fail "$frames frames for a game of $length us at 10 a second, not $want_frames"
 [ -s "$out/five.png" ] || fail "the picture asked for at 5 s is missing"
 head -c 8 "$out/frame-000000.png" | od -An -tx1 | grep -q '89 50 4e 47 0d 0a 1a 0a' || fail "frames are not PNG"
 
@@ -68,6 +71,18 @@ for bad in "--rate=x $recording out" "$recording" "--colour $recording out" "$re
         fail "'$bad' gave exit $code and '$(cat "$scratch/err")'"
 done
 
+# No --rate: 10 frames a second.
+"$tool" "$recording" "$scratch/default" >"$scratch/said" 2>&1 ||
+  { cat "$scratch/said"; fail "render without --rate did not end as recorded"; }
+frames=$(ls "$scratch/default" | grep -c '^frame-[0-9]\{6\}\.png$')
+[ "$frames" -eq "$want_frames" ] || fail "$frames frames without --rate, not $want_frames (10 a second)"
+
+# A recording the game does not follow: exit 1, and said.
+"$tool" "$diverging" "$scratch/own-way" --rate 1 >"$scratch/said" 2>&1
+code=$?
+[ "$code" -eq 1 ] || fail "a replay that went its own way gave exit $code, not 1"
+grep -q "the replay did NOT end as recorded" "$scratch/said" || fail "no word that the replay went its own way"
+
 # One changed byte: refused, with the line that is wrong.
 sed 's/^keys$/keyz/' "$recording" >"$scratch/damaged.vrec"
 "$tool" "$scratch/damaged.vrec" "$scratch/d" >"$scratch/said" 2>&1
@@ -75,5 +90,5 @@ code=$?
 [ "$code" -eq 2 ] || fail "a damaged recording gave exit $code, not 2"
 grep -q "damaged.vrec: line 6:" "$scratch/said" || fail "no line naming the fault: $(cat "$scratch/said")"
 
-[ "$failures" -eq 0 ] && echo "render: $frames frames, $samples samples, video of $seconds s"
+[ "$failures" -eq 0 ] && echo "render: $want_frames frames, $samples samples, video of $seconds s"
 exit $((failures > 0))

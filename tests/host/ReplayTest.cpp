@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// `Vorngame --replay FILE` as the player starts it, on SDL's window-less video driver: how it
+// ends and what it says for a recording it cannot read and for one the game does not follow.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "host/XSession.h"
+
+using namespace xtest;
+
+namespace {
+
+constexpr auto Patience = 15s;  // a three-second replay, and a sanitizer build's start and end
+
+std::string Slurp(const std::filesystem::path& path) {
+    std::ifstream f(path);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+// A recording with one byte changed, which its check line no longer covers.
+std::filesystem::path Damaged(const std::filesystem::path& folder) {
+    std::string text = Slurp(std::filesystem::path(VORN_RECORDINGS) / "esc.vrec");
+    text[text.find("keys\n")] = 'K';
+    std::ofstream(folder / "damaged.vrec") << text;
+    return folder / "damaged.vrec";
+}
+
+struct ReplayCase {
+    const char* name;
+    std::filesystem::path (*recording)(const std::filesystem::path& folder);
+    int code;
+    const char* said;  // the one line on standard error begins so
+};
+
+void PrintTo(const ReplayCase& c, std::ostream* os) { *os << c.name; }
+
+class ReplayOf : public ::testing::TestWithParam<ReplayCase> {};
+
+TEST_P(ReplayOf, EndsWithItsCodeAndOneLine) {
+    const ReplayCase& c = GetParam();
+    auto folder = std::filesystem::temp_directory_path() /
+                  ("vorngame-replay-" + std::string(c.name) + "-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    Child game({VORNGAME_BINARY, "--replay", c.recording(folder).string()},
+               {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "DISPLAY=",
+                "XDG_CONFIG_HOME=/nonexistent"},
+               (folder / "out").string(), (folder / "err").string());
+    EXPECT_EQ(game.Wait(Patience), c.code) << "the replay did not end";
+    std::string err = Slurp(folder / "err");
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(err.rfind(c.said, 0), 0u) << err;
+    std::filesystem::remove_all(folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Recordings, ReplayOf,
+    ::testing::Values(
+        // Its keys start the game and the recording says it ended at 3 s; this game plays on.
+        ReplayCase{"WentItsOwnWay",
+                   [](const std::filesystem::path&) {
+                       return std::filesystem::path(WENT_ITS_OWN_WAY);
+                   },
+                   0, "Vorngame: the replay did not end as recorded (recorded: exit 0 at 3000000 us"},
+        ReplayCase{"Missing",
+                   [](const std::filesystem::path& folder) { return folder / "no-such.vrec"; }, 2,
+                   "Vorngame: "},
+        ReplayCase{"Damaged", Damaged, 2, "Vorngame: "}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
