@@ -151,6 +151,23 @@ TEST_F(Gamepad, TheLeftStickLeansIntoAnArrowAndTheDPadAndStickHoldItTogether) {
     EXPECT_EQ(Sent(), Bytes{});
 }
 
+// The stick leans into an arrow past half its travel and lets go of it below three eighths: a
+// stick resting off centre does nothing, and one held near the line does not flicker.
+TEST_F(Gamepad, TheStickPressesPastHalfItsTravelAndLetsGoBelowThreeEighths) {
+    ASSERT_NO_FATAL_FAILURE(Plug());
+    struct Step {
+        Sint16 at;
+        Bytes sent;
+    };
+    for (const Step& s : {Step{15000, {}}, Step{-15000, {}}, Step{17000, {0xE0, 0x4D}},
+                          Step{13000, {}}, Step{16500, {}}, Step{11000, {0xE0, 0xCD}},
+                          Step{-17000, {0xE0, 0x4B}}, Step{-13000, {}},
+                          Step{-11000, {0xE0, 0xCB}}}) {
+        Axis(SDL_CONTROLLER_AXIS_LEFTX, s.at);
+        EXPECT_EQ(Sent(), s.sent) << "the stick at " << s.at;
+    }
+}
+
 TEST_F(Gamepad, PluggedInWhilePlayingAndUnpluggedWithKeysHeldLetsGo) {
     EXPECT_FALSE(pads_.Any());
     ASSERT_NO_FATAL_FAILURE(Plug());

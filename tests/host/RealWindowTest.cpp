@@ -262,6 +262,36 @@ TEST_F(RealWindow, FullscreenAndBackShowsThePictureWholeAndPutsTheWindowBackExac
     }
 }
 
+// Without --scale the window opens at the largest whole scale at which it fits the screen with
+// 48 pixels to spare for a title bar.
+TEST(StartScale, IsTheLargestThatFitsTheScreensHeightWithATitleBar) {
+    if (auto missing = MissingTools()) GTEST_SKIP() << "no real-window test: " << *missing;
+    struct Case {
+        int width, height, scale;
+    };
+    for (const Case& c : {Case{1280, 1008, 2}, Case{1280, 1007, 1}, Case{2560, 1488, 3},
+                          Case{1919, 1488, 2}, Case{800, 600, 1}}) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        Display display(c.width, c.height);
+        ASSERT_TRUE(display.Ok()) << "Xvfb did not start";
+        Child game({VORNGAME_BINARY}, {"DISPLAY=" + display.Name(), "SDL_AUDIODRIVER=dummy",
+                                       LeakOptions(), "XDG_CONFIG_HOME=/nonexistent"});
+        std::optional<unsigned long> window;
+        ASSERT_TRUE(WaitFor(
+            [&] { return (window = display.FindWindow(host::WindowTitle)).has_value(); }, Patience));
+        Geometry g{};
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                g = display.Where(*window);
+                return g.w == 640 * c.scale && g.h == 480 * c.scale;
+            },
+            Patience))
+            << "the window is " << g.w << "x" << g.h;
+        display.AskToClose(*window);
+        EXPECT_EQ(game.Wait(Patience), 0);
+    }
+}
+
 // The window's picture, pixel by pixel, as the screen has it now.
 std::vector<std::uint32_t> Picture(Display& display, unsigned long window) {
     Geometry g = display.Where(window);
@@ -336,6 +366,56 @@ TEST_F(RealWindow, PauseStopsThePcUntilPressedAgainAndItsKeysNeverReachTheGame) 
         WaitFor([&] { return display_.FindWindow(host::PausedTitle).has_value(); }, Patience));
     display_.AskToClose(*window_);
     EXPECT_EQ(game_->Wait(Patience), 0);
+    std::filesystem::remove_all(folder);
+}
+
+// During a replay the host's keys do what they always do, and Esc ends the replay with code 0
+// long before the recorded game would have ended.
+TEST_F(RealWindow, AReplayTakesPauseF12AndAltEnterAndEndsOnEsc) {
+    auto folder =
+        std::filesystem::temp_directory_path() / ("vorngame-replaykeys-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder / "Pictures");
+    std::ofstream(folder / "user-dirs.dirs")
+        << "XDG_PICTURES_DIR=\"" << (folder / "Pictures").string() << "\"\n";
+    std::string out = (folder / "out").string();
+    // A game of five minutes.
+    ASSERT_NO_FATAL_FAILURE(
+        Launch({"--replay", std::string(VORN_RECORDINGS) + "/wave-and-prize.vrec"},
+               {"XDG_CONFIG_HOME=" + folder.string()}, out));
+    ASSERT_TRUE(Shows([&](const Photo& p) { return AnyIn(p, LightRed, 80, 415, 300, 425); }))
+        << "no title";
+
+    ASSERT_TRUE(display_.XDoTool({"key", "Pause"}));
+    EXPECT_TRUE(
+        WaitFor([&] { return display_.FindWindow(host::PausedTitle).has_value(); }, Patience))
+        << "Pause did not pause the replay";
+    ASSERT_TRUE(display_.XDoTool({"key", "Pause"}));
+    EXPECT_TRUE(
+        WaitFor([&] { return display_.FindWindow(host::WindowTitle).has_value(); }, Patience))
+        << "Pause again did not resume it";
+
+    ASSERT_TRUE(display_.XDoTool({"key", "F12"}));
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            std::string said = Slurp(out);
+            return said.find("Vorngame: screenshot saved to " + (folder / "Pictures").string()) !=
+                   std::string::npos;
+        },
+        Patience))
+        << "F12 saved no picture: " << Slurp(out);
+
+    Photo screen = display_.Photograph();
+    ASSERT_TRUE(display_.XDoTool({"key", "alt+Return"}));
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            Geometry at = display_.Where(*window_);
+            return at.w == screen.width && at.h == screen.height;
+        },
+        Patience))
+        << "Alt+Enter did not make the replay fullscreen";
+
+    ASSERT_TRUE(display_.XDoTool({"key", "Escape"}));
+    EXPECT_EQ(game_->Wait(Patience), 0) << "Esc did not end the replay";
     std::filesystem::remove_all(folder);
 }
 

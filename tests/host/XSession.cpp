@@ -22,6 +22,10 @@ namespace {
 
 constexpr auto ServerStart = 10s;
 
+// A window the test looks at can go away between two of its requests (the game closing, wine
+// replacing it): such a request fails, and the test looks again, rather than Xlib ending it.
+int IgnoreXError(::Display*, XErrorEvent*) { return 0; }
+
 bool OnPath(const std::string& tool) {
     std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
     for (std::size_t start = 0; start <= path.size();) {
@@ -112,13 +116,15 @@ std::optional<int> Child::Wait(std::chrono::milliseconds timeout) {
     return std::nullopt;
 }
 
-Display::Display() {
+Display::Display(int width, int height) {
     // Xvfb picks a free display number and writes it to the pipe.
     int fds[2];
     if (pipe(fds) != 0) return;
     fcntl(fds[0], F_SETFL, O_NONBLOCK);
     server_.emplace(std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]),
-                                             "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+                                             "-screen", "0",
+                                             std::to_string(width) + "x" + std::to_string(height) + "x24",
+                                             "-nolisten", "tcp"},
                     std::vector<std::string>{});
     close(fds[1]);
     std::string number;
@@ -134,6 +140,7 @@ Display::Display() {
     if (number.find('\n') == std::string::npos) return;
     number.resize(number.find('\n'));
     name_ = std::string(1, ':').append(number);
+    XSetErrorHandler(IgnoreXError);
     xdisplay_ = XOpenDisplay(name_.c_str());
 }
 

@@ -54,7 +54,8 @@ struct Geometry {
 
 class Display {
 public:
-    Display();  // starts Xvfb on a free display number
+    // Starts Xvfb on a free display number, with a screen of this size.
+    explicit Display(int width = 1280, int height = 1024);
     ~Display();
     Display(const Display&) = delete;
     Display& operator=(const Display&) = delete;

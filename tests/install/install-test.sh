@@ -120,6 +120,56 @@ for size in 16 22 24 32 48 64 128 256; do
         fail "the ${size}x${size} icon is ${w}x${h}"
 done
 
+# Every size shows the one helicopter, drawn from the 32x32 picture pixel for pixel, the right way
+# up and round, on see-through: its red tail at the left, its yellow body, black outline.
+pixel() {  # pixel RGBA_LINES SIZE X Y: the RGBA of the pixel showing the 32x32 picture's (X, Y)
+    local x y
+    for ((x = 0; x * 32 / $2 < $3; x++)); do :; done
+    for ((y = 0; y * 32 / $2 < $4; y++)); do :; done
+    sed -n "$((y * $2 + x + 1))p" "$1" | tr -d ' '
+}
+command -v ffmpeg >/dev/null || fail "no ffmpeg to look at the icons"
+for size in 16 22 24 32 48 64 128 256; do
+    png=$root/usr/share/icons/hicolor/${size}x${size}/apps/$icon.png
+    [ -f "$png" ] || continue
+    ffmpeg -v error -i "$png" -f rawvideo -pix_fmt rgba - | od -An -v -tx1 -w4 >"$scratch/rgba"
+    for check in "0 0 ......00 see-through" "30 30 ......00 see-through" "2 14 aa0000ff red" \
+                 "16 16 ffff55ff yellow" "16 10 000000ff black"; do
+        read -r x y want what <<<"$check"
+        got=$(pixel "$scratch/rgba" "$size" "$x" "$y")
+        [[ $got =~ ^$want$ ]] || fail "the ${size}x${size} icon at the picture's ($x, $y) is $got, not $what"
+    done
+done
+
+# The desktop entry and the metainfo say what the README says of the game, and agree.
+entry=$root/usr/share/applications/$app.desktop
+metainfo=$root/usr/share/metainfo/$app.metainfo.xml
+title=$(sed -n '1s/^# Vorngame — //p' "$(dirname "$0")/../../README.md")
+name=$(sed -n 's/^Name=//p' "$entry")
+[ "${name^^}" = "$title" ] || fail "the menu names the game '$name', the README '$title'"
+[ "$(sed -n 's:.*<name>\(.*\)</name>.*:\1:p' "$metainfo")" = "$name" ] ||
+    fail "the metainfo names the game otherwise than the menu"
+grep -qx 'Terminal=false' "$entry" || fail "the desktop entry opens a terminal"
+categories=$(sed -n 's/^Categories=//p' "$entry")
+for category in Game ArcadeGame; do
+    [[ ";$categories" == *";$category;"* ]] || fail "the desktop entry is not in the menu's $category"
+    grep -q "<category>$category</category>" "$metainfo" || fail "the metainfo lacks $category"
+done
+launchable=$(sed -n 's:.*<launchable type="desktop-id">\(.*\)</launchable>.*:\1:p' "$metainfo")
+[ "$launchable" = "$app.desktop" ] || fail "the metainfo launches $launchable, not the installed $app.desktop"
+[ -f "$root/usr/share/doc/vorngame/NOTICE" ] || fail "NOTICE (the fonts' acknowledgements) is not installed"
+if [ "$mode" = package ]; then
+    section=$(dpkg-deb -f "$deb" Section)
+    [ "$section" = games ] || fail "the package's section is '$section', not games"
+fi
+
+# The manual page describes every option that --help lists.
+env -u DISPLAY "$root/usr/games/Vorngame" --help >"$scratch/help" 2>&1 || fail "Vorngame --help failed"
+zcat "$root/usr/share/man/man6/vorngame.6.gz" | tr -d '\\' >"$scratch/man-source"
+for option in $(grep -o -- '--[a-z][a-z-]*' "$scratch/help" | sort -u); do
+    grep -q -- "$option" "$scratch/man-source" || fail "the manual page lacks $option, which --help lists"
+done
+
 # The installed launcher, started from an empty folder with nothing on PATH, starts the installed
 # game; with no display the game says so on the standard error it inherited.
 mkdir -p "$scratch/empty" "$scratch/nopath"

@@ -108,24 +108,35 @@ TEST_P(LinuxRun, FindsTheGameBesideItselfBeforeTheCurrentFolder) {
 }
 
 TEST_P(LinuxRun, AFolderNamedLikeTheGameIsNeverTaken) {
-    // Beside the launcher, a folder: the current folder's game is the one.
-    TempDir programs("launcher-folder-beside-");
-    TempDir folder("launcher-game-here-");
-    fs::copy_file(VORNAKEL32_LINUX, programs.path() / "vornakel32");
-    fs::create_directory(programs.path() / "vorngame");
-    InstallStandIn(folder.path());
+    // Beside the launcher, a folder or a file that is no program: the current folder's game is
+    // the one.
+    for (bool folderBeside : {true, false}) {
+        SCOPED_TRACE(folderBeside ? "a folder beside" : "a file beside that is not executable");
+        TempDir programs("launcher-folder-beside-");
+        TempDir folder("launcher-game-here-");
+        fs::copy_file(VORNAKEL32_LINUX, programs.path() / "vornakel32");
+        if (folderBeside) {
+            fs::create_directory(programs.path() / "vorngame");
+        } else {
+            testprocess::WriteFile(programs.path() / "vorngame", "#!/bin/sh\necho wrong > wrong\n");
+            fs::permissions(programs.path() / "vorngame",
+                            fs::perms::owner_read | fs::perms::owner_write);
+        }
+        InstallStandIn(folder.path());
 
-    testprocess::Result run = RunLauncher(folder.path(), {}, programs.path() / "vornakel32");
-    ASSERT_TRUE(run.started);
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.err, "");
-    EXPECT_TRUE(testprocess::WaitFor([&] { return fs::exists(folder.path() / "started"); }, 15s))
-        << "the folder beside the launcher hid the current folder's game";
+        testprocess::Result run = RunLauncher(folder.path(), {}, programs.path() / "vornakel32");
+        ASSERT_TRUE(run.started);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.err, "");
+        EXPECT_TRUE(
+            testprocess::WaitFor([&] { return fs::exists(folder.path() / "started"); }, 15s))
+            << "what stands beside the launcher hid the current folder's game";
+    }
 
     // In the current folder, a folder: nothing is started, and nothing said.
     TempDir empty("launcher-folder-here-");
     fs::create_directory(empty.path() / "vorngame");
-    run = RunLauncher(empty.path());
+    testprocess::Result run = RunLauncher(empty.path());
     ASSERT_TRUE(run.started);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out, "");

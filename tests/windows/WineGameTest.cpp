@@ -117,12 +117,14 @@ protected:
 
     static testprocess::Result Wine(std::vector<std::string> argv, const fs::path& folder,
                                     std::chrono::milliseconds timeout,
-                                    const std::string& overrides = NoSoundCard) {
+                                    const std::string& overrides = NoSoundCard,
+                                    const std::string& home = "") {
         testprocess::Options options;
         argv[0] = testprocess::FindOnPath(argv[0])->string();
         options.argv = std::move(argv);
         options.directory = folder;
         options.set = WineEnvironment(overrides);
+        if (!home.empty()) options.set.emplace_back("HOME", home);
         options.timeout = timeout;
         return testprocess::Run(options);
     }
@@ -275,22 +277,73 @@ TEST_F(WineGame, AScreenshotGoesToThePicturesFolder) {
     EXPECT_FALSE(fs::exists(folder_->path() / fs::path(inPrefix).filename()));
 }
 
-TEST_F(WineGame, TheLauncherStartsTheGameAndEndsAtOnce) {
-    testprocess::Result launcher = Wine({"wine", "Vornakel32.exe"}, folder_->path(), 120s);
-    ASSERT_TRUE(launcher.started);
-    EXPECT_FALSE(launcher.timedOut);
-    EXPECT_EQ(launcher.exitCode, 0);
-    ASSERT_TRUE(WaitForWindow()) << "the launcher did not start Vorngame.exe";
-    EXPECT_TRUE(Shows([](const View& v) { return v.Title(); }));
+// An ALSA default device that writes into a WAV file in `home`.
+void TapAlsaInto(const fs::path& home) {
+    // The file plugin labels every 32-bit format as integer PCM, so wine's float samples are
+    // turned into 16-bit ones before it.
+    testprocess::WriteFile(
+        home / ".asoundrc",
+        "pcm.!default {\n  type plug\n  slave { pcm \"tap\"; format S16_LE }\n}\n"
+        "pcm.tap {\n  type file\n  slave.pcm \"null\"\n  file \"" +
+            (home / "tap.wav").string() + "\"\n  format \"wav\"\n}\n");
+}
 
-    display_->AskToClose(*window_);
-    EXPECT_TRUE(xtest::WaitFor([&] { return !display_->FindWindow(host::WindowTitle); }, Patience))
-        << "the game's window did not close";
-    Wine({"wineserver", "-w"}, prefix_->path(), 60s);
-    // Started from the shell, the game has no console: its line is in the log beside it.
-    std::vector<std::string> said = GameLines(Slurp(folder_->path() / "Vorngame.log"));
-    ASSERT_EQ(said.size(), 1u) << Slurp(folder_->path() / "Vorngame.log");
-    EXPECT_NE(said[0].find("no sound"), std::string::npos) << said[0];
+// Started from the shell, the game has no console: its lines go to Vorngame.log beside it, a
+// fresh one each run, and a run that says nothing leaves none.
+TEST_F(WineGame, TheLauncherStartsTheGameAndEndsAtOnce) {
+    TempDir home("vorngame-wine-home-");
+    TapAlsaInto(home.path());
+    struct Run {
+        const char* what;
+        const char* overrides;
+        bool noSoundSaid;  // else no log is left
+    };
+    for (const Run& run : {Run{"no sound card", NoSoundCard, true},
+                           Run{"no sound card again", NoSoundCard, true},
+                           Run{"sound", AlsaOnly, false}}) {
+        SCOPED_TRACE(run.what);
+        testprocess::Result launcher = Wine({"wine", "Vornakel32.exe"}, folder_->path(), 120s,
+                                            run.overrides, home.path().string());
+        ASSERT_TRUE(launcher.started);
+        EXPECT_FALSE(launcher.timedOut);
+        EXPECT_EQ(launcher.exitCode, 0);
+        ASSERT_TRUE(WaitForWindow()) << "the launcher did not start Vorngame.exe";
+        EXPECT_TRUE(Shows([](const View& v) { return v.Title(); }));
+
+        display_->AskToClose(*window_);
+        EXPECT_TRUE(
+            xtest::WaitFor([&] { return !display_->FindWindow(host::WindowTitle); }, Patience))
+            << "the game's window did not close";
+        Wine({"wineserver", "-w"}, prefix_->path(), 60s);
+        const fs::path log = folder_->path() / "Vorngame.log";
+        if (!run.noSoundSaid) {
+            EXPECT_FALSE(fs::exists(log)) << "a log is left of a run that said nothing: "
+                                          << Slurp(log);
+            continue;
+        }
+        std::vector<std::string> said = GameLines(Slurp(log));
+        ASSERT_EQ(said.size(), 1u) << Slurp(log);
+        EXPECT_NE(said[0].find("no sound"), std::string::npos) << said[0];
+    }
+}
+
+// The folder a player unpacks carries the licences of all that is in the programs and the
+// README, as text that Windows' editors show line by line.
+TEST(WindowsFolder, CarriesTheReadmeAndEveryLicenceAsWindowsText) {
+    if (std::string(VORNGAME_EXE).empty()) GTEST_SKIP() << "Vorngame.exe was not built";
+    const fs::path folder = fs::path(VORNGAME_EXE).parent_path();
+    for (const char* name : {"README.txt", "LICENSE.txt", "NOTICE.txt", "LICENSE-SDL2.txt",
+                             "LICENSE-adplug.txt", "LICENSE-zlib.txt",
+                             "LICENSE-mingw-w64-runtime.txt"}) {
+        SCOPED_TRACE(name);
+        std::string text = Slurp(folder / name);
+        ASSERT_GT(text.size(), 100u) << "missing or empty";
+        std::size_t bare = 0;
+        for (std::size_t at = 0; (at = text.find('\n', at)) != std::string::npos; ++at)
+            bare += at == 0 || text[at - 1] != '\r';
+        EXPECT_EQ(bare, 0u) << "lines that end without CR";
+    }
+    EXPECT_NE(Slurp(folder / "NOTICE.txt").find("Hershey"), std::string::npos);
 }
 
 // What the ALSA file plugin wrote: a WAV header (whose sizes stay 0 when the stream is not
@@ -363,13 +416,7 @@ std::size_t FirstSounding(const Tapped& t, std::size_t from, double f, double ot
 TEST_F(WineGame, TheFirstTonesReachTheDefaultAlsaDevice) {
     TempDir home("vorngame-wine-home-");
     fs::path tap = home.path() / "tap.wav";
-    // The file plugin labels every 32-bit format as integer PCM, so wine's float samples are
-    // turned into 16-bit ones before it.
-    testprocess::WriteFile(
-        home.path() / ".asoundrc",
-        "pcm.!default {\n  type plug\n  slave { pcm \"tap\"; format S16_LE }\n}\n"
-        "pcm.tap {\n  type file\n  slave.pcm \"null\"\n  file \"" +
-            tap.string() + "\"\n  format \"wav\"\n}\n");
+    TapAlsaInto(home.path());
     ASSERT_NO_FATAL_FAILURE(StartGame(AlsaOnly, {"HOME=" + home.path().string()}));
     ASSERT_TRUE(Shows([](const View& v) { return v.Title(); }));
     ASSERT_TRUE(display_->XDoTool({"key", "space"}));

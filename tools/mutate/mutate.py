@@ -14,6 +14,7 @@ The areas, by the row's file, and what each runs:
   game     game/                                 game_tests
   pc       pc/                                   pc_tests, game_tests
   host     record/ render/ frontends/sim/        pc_tests, game_tests, the render test,
+           tools/snapshot/ (the render tool)     host_tests; the render tool: the render test
            frontends/sdl/                        host_tests (each starts its own Xvfb), the wine
                                                  tests (the Windows build is made of these too)
   launcher launcher/                             launcher_tests, the launcher's wine tests
@@ -58,7 +59,7 @@ PC = Suite("pc_tests", "gtest", ("pc_tests",))
 # The host's tests in one process first, then those that start the game in a window on their own
 # Xvfb (most of the time, mostly waiting for the game).
 WINDOW_TESTS = ("RealWindow.*:RecordedWindow.*:UnkindSystem.*:*EndedByTheHost*:*WindowTakenAway*:"
-                "ParkedAudio.*:NoAudioDevice.*")
+                "ParkedAudio.*:NoAudioDevice.*:StartScale.*:*ReplayOf*")
 HOST_QUICK = Suite("host_tests", "gtest", ("host_tests",), ("-" + WINDOW_TESTS,))
 HOST_WINDOW = Suite("host_tests/window", "gtest", ("host_tests",), (WINDOW_TESTS,), 6)
 LAUNCHER = Suite("launcher_tests", "gtest", ("launcher_tests",))
@@ -75,6 +76,7 @@ AREAS = [
     ("game", ("game/",), (GAME,)),
     ("pc", ("pc/",), (PC, GAME)),
     ("host", ("record/", "render/", "frontends/sim/"), (PC, GAME, RENDER, HOST_QUICK, HOST_WINDOW)),
+    ("host", ("tools/snapshot/",), (RENDER,)),
     ("windows", ("frontends/sdl/ConsolelessText.cpp", "windows/", "cmake/WindowsCross.cmake",
                  "cmake/CopyText.cmake", "cmake/mingw-w64"), (WINDOWS,)),
     ("host", ("frontends/sdl/",), (HOST_QUICK, HOST_WINDOW, WINDOWS)),
