@@ -14,6 +14,7 @@
 
 #include "pc/Speaker.h"
 #include "frontends/sdl/AudioOut.h"
+#include "host/XSession.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ protected:
         out_.emplace(clock_, map_);
         ASSERT_TRUE(out_->Open(reason)) << reason;
         map_.Anchor(0, clock_.Now());
-        std::this_thread::sleep_for(LongSilence);
+        std::this_thread::sleep_for(LongSilence);  // a silence as long as the game's longest
         ASSERT_GE(out_->Report().parks, 1u) << "a silent device's thread does not park";
     }
     void TearDown() override {
@@ -58,9 +59,10 @@ protected:
 
 TEST_F(ParkedAudio, TheFirstToneAfterASilenceComesAtTheUsualLatency) {
     Tone();
-    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(xtest::WaitFor([&] { return out_->Report().events >= 1; }, Patience))
+        << "the tone did not reach the device";
     host::AudioReport r = out_->Report();
-    ASSERT_EQ(r.events, 1u) << "the tone did not reach the device";
+    ASSERT_EQ(r.events, 1u);
     EXPECT_LE(r.maxLatencyMs, LatencyLimitMs);
 }
 
@@ -72,8 +74,8 @@ TEST_F(ParkedAudio, APauseOfTheGameDoesNotWaitForTheParkedThread) {
     });
     ASSERT_EQ(paused.wait_for(Patience), std::future_status::ready) << "pausing hangs";
     Tone();
-    std::this_thread::sleep_for(200ms);
-    EXPECT_EQ(out_->Report().events, 1u) << "no sound after the pause";
+    EXPECT_TRUE(xtest::WaitFor([&] { return out_->Report().events == 1; }, Patience))
+        << "no sound after the pause";
 }
 
 TEST_F(ParkedAudio, ClosingDoesNotWaitForTheParkedThreadAndEndsItsCalls) {
@@ -104,9 +106,10 @@ TEST(AudioBeforeTheDevice, WhatWasSentBeforeItOpenedReachesItOnTime) {
     out->Emit(ToneNow(clock, map));
     std::string reason;
     ASSERT_TRUE(out->Open(reason)) << reason;
-    std::this_thread::sleep_for(200ms);
+    EXPECT_TRUE(xtest::WaitFor([&] { return out->Report().events >= Writes + 1u; }, Patience))
+        << "events sent before the opening were lost";
     host::AudioReport r = out->Report();
-    EXPECT_EQ(r.events, Writes + 1u) << "events sent before the opening were lost";
+    EXPECT_EQ(r.events, Writes + 1u);
     EXPECT_EQ(r.dropped, 0u);
     EXPECT_LE(r.maxLatencyMs, LatencyLimitMs);
     out.reset();

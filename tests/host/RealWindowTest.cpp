@@ -114,10 +114,9 @@ TEST_F(RealWindow, ShowsTheTitleTakesKeysMovesTheCannonAndClosesWithCode0) {
     // Fullscreen and back: still playing.
     for (int i = 0; i < 2; ++i) {
         ASSERT_TRUE(display_.XDoTool({"key", "alt+Return"}));
-        std::this_thread::sleep_for(500ms);
-        EXPECT_TRUE(game_->Running());
         EXPECT_TRUE(Shows([&](const Photo& p) { return Playing(p); }))
             << "not playing after Alt+Enter";
+        EXPECT_TRUE(game_->Running());
     }
 
     display_.AskToClose(*window_);
@@ -369,6 +368,61 @@ TEST_F(RealWindow, PauseStopsThePcUntilPressedAgainAndItsKeysNeverReachTheGame) 
     std::filesystem::remove_all(folder);
 }
 
+// Across Pause: an arrow held into the pause and let go of during it is let go of as the PC
+// resumes; nothing reaches the sound device while paused; Alt+Enter works meanwhile.
+TEST_F(RealWindow, AcrossPauseKeysLetGoOfAreReleasedTheSoundStopsAndAltEnterWorks) {
+    auto folder =
+        std::filesystem::temp_directory_path() / ("vorngame-across-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path sound = folder / "sound.f32";
+    ASSERT_NO_FATAL_FAILURE(
+        Launch({}, {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + sound.string()}));
+    ASSERT_TRUE(Shows([&](const Photo& p) { return AnyIn(p, LightRed, 80, 415, 300, 425); }));
+    ASSERT_TRUE(display_.XDoTool({"key", "space"}));
+    ASSERT_TRUE(Shows([&](const Photo& p) { return Playing(p); }));
+    int start = CannonLeft(display_.Photograph());
+    ASSERT_TRUE(display_.XDoTool({"keydown", "Right"}));
+    ASSERT_TRUE(Shows([&](const Photo& p) { return CannonLeft(p) > start; }))
+        << "the held arrow did not move the cannon";
+
+    ASSERT_TRUE(display_.XDoTool({"key", "Pause"}));
+    ASSERT_TRUE(
+        WaitFor([&] { return display_.FindWindow(host::PausedTitle).has_value(); }, Patience));
+    ASSERT_TRUE(display_.XDoTool({"keyup", "Right"}));
+    // The device's last block before the pause may still be on its way to the file.
+    std::this_thread::sleep_for(500ms);
+    const auto heard = std::filesystem::file_size(sound);
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_EQ(std::filesystem::file_size(sound), heard) << "sound went on while paused";
+
+    Photo screen = display_.Photograph();
+    Geometry windowed = display_.Where(*window_);
+    for (Geometry expected : {Geometry{0, 0, screen.width, screen.height}, windowed}) {
+        ASSERT_TRUE(display_.XDoTool({"key", "alt+Return"}));
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                Geometry at = display_.Where(*window_);
+                return at.w == expected.w && at.h == expected.h;
+            },
+            Patience))
+            << "Alt+Enter while paused did not go " << expected.w << "x" << expected.h;
+    }
+    EXPECT_TRUE(display_.FindWindow(host::PausedTitle).has_value()) << "no longer paused";
+
+    ASSERT_TRUE(display_.XDoTool({"key", "Pause"}));
+    ASSERT_TRUE(
+        WaitFor([&] { return display_.FindWindow(host::WindowTitle).has_value(); }, Patience));
+    EXPECT_TRUE(WaitFor([&] { return std::filesystem::file_size(sound) > heard; }, Patience))
+        << "no sound after the pause";
+    int resumed = CannonLeft(display_.Photograph());
+    EXPECT_FALSE(
+        WaitFor([&] { return CannonLeft(display_.Photograph()) != resumed; }, 1500ms, 100ms))
+        << "the arrow let go of during the pause still moves the cannon";
+    display_.AskToClose(*window_);
+    EXPECT_EQ(game_->Wait(Patience), 0);
+    std::filesystem::remove_all(folder);
+}
+
 // During a replay the host's keys do what they always do, and Esc ends the replay with code 0
 // long before the recorded game would have ended.
 TEST_F(RealWindow, AReplayTakesPauseF12AndAltEnterAndEndsOnEsc) {
@@ -493,7 +547,8 @@ TEST(NoAudioDevice, OneLineSaysWhyAndTheGamePlaysSilently) {
     std::optional<unsigned long> window;
     ASSERT_TRUE(WaitFor(
         [&] { return (window = display.FindWindow(host::WindowTitle)).has_value(); }, Patience));
-    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(WaitFor([&] { return Slurp(files.err).find("no sound") != std::string::npos; },
+                        Patience));
     EXPECT_TRUE(game.Running());
     display.AskToClose(*window);
     EXPECT_EQ(game.Wait(Patience), 0);

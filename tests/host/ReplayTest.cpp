@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// `Vorngame --replay FILE` as the player starts it, on SDL's window-less video driver: how it
-// ends and what it says for a recording it cannot read and for one the game does not follow.
+// `vorngame --replay FILE` and `--record FILE` as the player starts them, on SDL's window-less
+// video driver: how a replay ends and what it says for a recording it cannot read and for one
+// the game does not follow; a recording that cannot be written at the end is said.
 #include <gtest/gtest.h>
 #include <unistd.h>
+
+#include <signal.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -72,5 +75,25 @@ INSTANTIATE_TEST_SUITE_P(
                    "Vorngame: "},
         ReplayCase{"Damaged", Damaged, 2, "Vorngame: "}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The recording's folder taken away while the game plays: the end says the game was not kept.
+TEST(RecordingLost, AtTheEndIsSaidAndTheGameEndsAsItWould) {
+    auto folder = std::filesystem::temp_directory_path() /
+                  ("vorngame-lost-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder / "games");
+    Child game({VORNGAME_BINARY, "--record", (folder / "games" / "game.vrec").string()},
+               {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "DISPLAY=",
+                "XDG_CONFIG_HOME=/nonexistent"},
+               (folder / "out").string(), (folder / "err").string());
+    // The title is up once the game has said nothing for a moment and still runs.
+    ASSERT_FALSE(game.Wait(500ms)) << Slurp(folder / "err");
+    std::filesystem::remove_all(folder / "games");
+    kill(game.Pid(), SIGTERM);
+    EXPECT_EQ(game.Wait(Patience), 0);
+    std::string err = Slurp(folder / "err");
+    EXPECT_EQ(err.rfind("Vorngame: no recording: ", 0), 0u) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    std::filesystem::remove_all(folder);
+}
 
 }  // namespace

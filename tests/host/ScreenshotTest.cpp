@@ -90,6 +90,7 @@ TEST_P(PicturesFolderOf, TheUsersSettingWhenTheFolderIsThereElseTheCurrentFolder
     if (!line.empty()) WriteUserDirs(config, line);
     if (*c.created) fs::create_directories(home.path() / c.created);
     EnvSet homeVar("HOME", home.path().string());
+    EnvSet picturesVar("XDG_PICTURES_DIR", std::nullopt);  // the folder as the file names it
     EnvSet configVar("XDG_CONFIG_HOME",
                      c.configHomeSet ? std::optional(config.string()) : std::nullopt);
 

@@ -236,17 +236,30 @@ TEST_F(UnkindSystem, SigtermAtTheFirstMomentStillLeavesTheRecording) {
 
 // Floods of key events.
 
-TEST_F(UnkindSystem, AfterAKeyFloodMemoryIsAsBeforeAndKeysWorkWithinASecond) {
+TEST_F(UnkindSystem, AfterAKeyFloodMemoryIsAsBeforeAndKeysWorkAgainSoon) {
+    // The game's memory once it has stopped growing: the same over half a second.
+    auto settled = [&] {
+        long last = -1;
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                long now = ResidentKb();
+                bool same = now == last;
+                last = now;
+                return same;
+            },
+            Patience, 500ms))
+            << "the game's memory does not settle";
+        return last;
+    };
     ASSERT_NO_FATAL_FAILURE(Start());
     // The title takes every key at once, and passes over "|": the flood is of those.
     ASSERT_TRUE(WaitFor([&] { return TitleShown(); }, Patience)) << "no title";
-    std::this_thread::sleep_for(500ms);  // what the first frames and sounds take, taken
+    settled();  // what the first frames and sounds take, taken
     // A small flood first: what the window system's buffers grow to once is the level before;
     // the big flood must add nothing to it, however busy the machine is.
     ASSERT_TRUE(display_.XDoTool({"keydown", "Shift_L"}));
     display_.FloodKeys("backslash", 2000);
-    std::this_thread::sleep_for(500ms);
-    long before = ResidentKb();
+    long before = settled();
     display_.FloodKeys("backslash", 20000);
     ASSERT_TRUE(display_.XDoTool({"keyup", "Shift_L"}));
     EXPECT_TRUE(game_->Running());
@@ -255,8 +268,10 @@ TEST_F(UnkindSystem, AfterAKeyFloodMemoryIsAsBeforeAndKeysWorkWithinASecond) {
     }
 
     ASSERT_TRUE(display_.XDoTool({"key", "Return"}));
-    EXPECT_TRUE(WaitFor([&] { return !TitleShown(); }, 1s, 20ms))
-        << "Enter did not start the game within a second of the flood";
+    // Keys piled up behind the flood would hold Enter back for tens of seconds; how soon it
+    // comes is measured by scripts/measure-unkind.sh.
+    EXPECT_TRUE(WaitFor([&] { return !TitleShown(); }, 5s, 20ms))
+        << "Enter did not start the game within 5 s of the flood";
 }
 
 TEST_F(UnkindSystem, TheCloseButtonIsHandledInTheMiddleOfAKeyFlood) {
@@ -284,7 +299,7 @@ class WindowTakenAway : public UnkindSystem, public ::testing::WithParamInterfac
 
 TEST_P(WindowTakenAway, EndsPromptlyWithTheDisplayLostCodeAndOneLine) {
     ASSERT_NO_FATAL_FAILURE(Start());
-    std::this_thread::sleep_for(300ms);  // the title waits for a key
+    ASSERT_TRUE(WaitFor([&] { return TitleShown(); }, Patience)) << "no title";  // waits for a key
     GetParam().take(display_, *window_);
     EXPECT_EQ(game_->Wait(Promptly), 3);
     std::string err = Err();

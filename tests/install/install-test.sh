@@ -164,7 +164,7 @@ if [ "$mode" = package ]; then
 fi
 
 # The manual page describes every option that --help lists.
-env -u DISPLAY "$root/usr/games/Vorngame" --help >"$scratch/help" 2>&1 || fail "Vorngame --help failed"
+env -u DISPLAY "$root/usr/games/vorngame" --help >"$scratch/help" 2>&1 || fail "vorngame --help failed"
 zcat "$root/usr/share/man/man6/vorngame.6.gz" | tr -d '\\' >"$scratch/man-source"
 for option in $(grep -o -- '--[a-z][a-z-]*' "$scratch/help" | sort -u); do
     grep -q -- "$option" "$scratch/man-source" || fail "the manual page lacks $option, which --help lists"
