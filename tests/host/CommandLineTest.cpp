@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
+#include <regex>
+#include <sstream>
 
 #include "frontends/sdl/CommandLine.h"
 #include "frontends/sdl/Screenshots.h"
@@ -125,6 +129,39 @@ TEST(CommandLine, HelpAndVersionAreAskedFor) {
     // The host's keys are said where players look.
     for (std::string_view key : {"Pause", "F12", "Alt+Enter", "vorngame.conf"})
         EXPECT_NE(host::HelpText().find(key), std::string::npos) << key;
+}
+
+// --help's options, as a player reads them: each one is taken, in its long and its short form,
+// with a value of the kind the line names; the descriptions stand in one column.
+TEST(CommandLine, EveryOptionHelpListsIsTakenAndTheirDescriptionsLineUp) {
+    const std::map<std::string, std::string> values = {
+        {"N", "2"}, {"CARD", "speaker"}, {"FILE", "game.vrec"}, {"0-100", "50"}};
+    const std::regex line(R"(^  (?:-(\w), |    )--([a-z-]+)(?: (\S+))? +(\S.*)$)");
+    std::istringstream help(host::HelpText());
+    std::string text;
+    while (std::getline(help, text) && text != "Options:") {}
+    std::set<std::size_t> columns;
+    int listed = 0;
+    while (std::getline(help, text) && !text.empty()) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(text, m, line)) << "not an option's line: " << text;
+        ++listed;
+        columns.insert(static_cast<std::size_t>(m.position(4)));
+        std::vector<std::string> forms = {"--" + m[2].str()};
+        if (m[1].matched) forms.push_back("-" + m[1].str());
+        for (const std::string& form : forms) {
+            std::vector<std::string_view> args = {form};
+            if (m[3].matched) {
+                ASSERT_TRUE(values.contains(m[3].str())) << "a value named " << m[3];
+                args.push_back(values.at(m[3].str()));
+            }
+            host::Invocation got;
+            std::string error;
+            EXPECT_TRUE(host::ParseArguments(args, got, error)) << form << ": " << error;
+        }
+    }
+    EXPECT_GE(listed, 8) << "fewer options than the README names";
+    EXPECT_EQ(columns.size(), 1u) << "the descriptions start in " << columns.size() << " columns";
 }
 
 TEST(ConfigFile, SetsWhatItNamesAndSkipsCommentsAndBlankLines) {

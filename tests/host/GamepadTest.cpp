@@ -1,14 +1,24 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// A game controller as the PC keyboard's keys, with SDL's virtual controller plugged in and out.
+// A game controller as the PC keyboard's keys, with SDL's virtual controller plugged in and out;
+// and in the player's PC itself, its window on Xvfb, across a pause.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include "frontends/sdl/CommandLine.h"
+#include "dos/Graph.h"
+#include "dos/System.h"
 #include "frontends/sdl/Gamepads.h"
+#include "frontends/sdl/HostPc.h"
+#include "frontends/sdl/Window.h"
 #include "frontends/sim/Simulation.h"
+#include "host/XSession.h"
 
 namespace {
 
@@ -184,6 +194,74 @@ TEST_F(Gamepad, PluggedInWhilePlayingAndUnpluggedWithKeysHeldLetsGo) {
     ASSERT_NO_FATAL_FAILURE(Plug());
     Button(SDL_CONTROLLER_BUTTON_START, true);
     EXPECT_EQ(Sent(), (Bytes{0x01}));
+}
+
+// The program for the PC below: the graphics opened, then the space bar's make code and then its
+// break code looked for at port 0x60, for at most ten seconds of the PC's time.
+std::atomic<bool> spacePressed{false};
+
+void WatchTheSpaceBar() {
+    RegisterBGIdriver(LinkedEGAVGA);
+    Integer driver = 0, mode = 0;
+    InitGraph(driver, mode, "");
+    for (int waited = 0; waited < 10000; waited += 5) {
+        Byte code = PortIn(0x60);
+        if (code == 0x39) spacePressed = true;
+        if (spacePressed && code == 0xB9) Halt(0);
+        Delay(5);
+    }
+    Halt(1);
+}
+
+// The player's PC with SDL's virtual controller plugged in, as a player uses it: A pressed, the
+// PC paused, A let go of, the PC resumed. 0 when the program saw both, else why not (on stderr).
+int PlayWithThePad() {
+    using namespace std::chrono_literals;
+    xtest::Display display;
+    if (!display.Ok()) return std::fprintf(stderr, "Xvfb did not start\n"), 3;
+    setenv("DISPLAY", display.Name().c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    SDL_SetHint(SDL_HINT_JOYSTICK_HIDAPI, "0");
+    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) return 3;
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.name = "test pad";
+    int index = SDL_JoystickAttachVirtualEx(&desc);
+    SDL_Joystick* pad = index >= 0 ? SDL_JoystickOpen(index) : nullptr;
+    if (!pad) return std::fprintf(stderr, "no virtual controller: %s\n", SDL_GetError()), 3;
+    host::HostPc pc;
+    std::thread player([&] {
+        std::optional<unsigned long> window;
+        if (!xtest::WaitFor(
+                [&] { return (window = display.FindWindow(host::WindowTitle)).has_value(); }, 15s))
+            return;
+        display.PointAt(*window);
+        SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 1);
+        if (!xtest::WaitFor([&] { return spacePressed.load(); }, 15s)) return;
+        display.XDoTool({"key", "Pause"});
+        if (!xtest::WaitFor([&] { return display.FindWindow(host::PausedTitle).has_value(); }, 15s))
+            return;
+        SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 0);
+        // Taken among the paused PC's events, which it looks at once a second at least, before
+        // the resume (else it would come after it, as any other).
+        std::this_thread::sleep_for(1500ms);
+        display.XDoTool({"key", "Pause"});
+    });
+    int code = pc.Run(WatchTheSpaceBar);
+    player.join();
+    if (!spacePressed) return std::fprintf(stderr, "the controller's A never reached the PC\n"), 2;
+    if (code != 0) return std::fprintf(stderr, "A let go of during the pause never came\n"), 1;
+    return 0;
+}
+
+// In a process of its own: the player's PC takes over the process's signals and X handlers.
+TEST(GamepadOnThePlayersPc, ItsButtonReachesTheGameAndALetGoDuringPauseComesAtTheResume) {
+    if (auto missing = xtest::MissingTools()) GTEST_SKIP() << "no window test: " << *missing;
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(_exit(PlayWithThePad()), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -18,7 +18,8 @@ The areas, by the row's file, and what each runs:
            frontends/sdl/                        host_tests (each starts its own Xvfb), the wine
                                                  tests (the Windows build is made of these too)
   launcher launcher/                             launcher_tests, the launcher's wine tests
-  install  data/ NOTICE, the desktop icons      the install and package tests (ctest -L install)
+  install  data/ NOTICE, the desktop icons      the install test (ctest -L install)
+  package  debian/                               the Debian package's test (ctest -L package)
   windows  windows/ and the cross build's files  the Windows folder under wine (ctest -L windows)
   web      frontends/web/                        the browser test (scripts/test-web.sh)
 
@@ -30,6 +31,7 @@ import concurrent.futures
 import os
 import queue
 import shutil
+import signal
 import subprocess
 import sys
 import threading
@@ -59,13 +61,14 @@ PC = Suite("pc_tests", "gtest", ("pc_tests",))
 # The host's tests in one process first, then those that start the game in a window on their own
 # Xvfb (most of the time, mostly waiting for the game).
 WINDOW_TESTS = ("RealWindow.*:RecordedWindow.*:UnkindSystem.*:*EndedByTheHost*:*WindowTakenAway*:"
-                "ParkedAudio.*:NoAudioDevice.*:StartScale.*:*ReplayOf*")
+                "ParkedAudio.*:NoAudioDevice.*:StartScale.*:*ReplayOf*:RecordingLost.*:GamepadOnThePlayersPc.*")
 HOST_QUICK = Suite("host_tests", "gtest", ("host_tests",), ("-" + WINDOW_TESTS,))
 HOST_WINDOW = Suite("host_tests/window", "gtest", ("host_tests",), (WINDOW_TESTS,), 6)
 LAUNCHER = Suite("launcher_tests", "gtest", ("launcher_tests",))
 RENDER = Suite("render", "ctest", ("vorn_snapshot",), ("-L", "render"))
 INSTALL = Suite("install", "ctest", ("Vorngame", "Vornakel32", "vorn_install_data"),
                 ("-L", "install"))
+PACKAGE = Suite("package", "ctest", (), ("-L", "package"))  # builds the package itself
 WINDOWS = Suite("windows", "ctest", ("windows_wine_tests",), ("-L", "windows"))
 LAUNCHER_WINE = Suite("launcher_wine", "ctest", ("launcher_wine_tests",),
                       ("-R", "^launcher_wine$"))
@@ -82,6 +85,7 @@ AREAS = [
     ("host", ("frontends/sdl/",), (HOST_QUICK, HOST_WINDOW, WINDOWS)),
     ("launcher", ("launcher/",), (LAUNCHER, LAUNCHER_WINE)),
     ("install", ("data/", "NOTICE", "assets/icon/MakeDesktopIcons.cpp"), (INSTALL,)),
+    ("package", ("debian/",), (PACKAGE,)),
     ("web", ("frontends/web/", "cmake/WebPage.cmake"), (WEB,)),
 ]
 AREA_NAMES = sorted({name for name, _, _ in AREAS})
@@ -213,7 +217,7 @@ class Worker:
     def run(self, suite, limit):
         """The first failing test's name, or None when every test passed."""
         if suite.kind == "gtest":
-            binary = self.build / "tests" / suite.targets[0]
+            binary = next(self.build.glob(f"tests/**/{suite.targets[0]}"))
             return run_shards(binary, max(suite.shards, self.args.test_jobs), limit, suite.select)
         if suite.kind == "ctest":
             return run_ctest(self.build, suite.select, self.args.test_jobs, limit)
@@ -242,18 +246,36 @@ def run_quiet(cmd, cwd=None, env=None):
     return done.returncode == 0, done.stdout[-4000:] + done.stderr[-4000:]
 
 
+def end_group(proc):
+    """Ends a test process with all it started (the game, Xvfb, wine), which would outlive it."""
+    try:
+        os.killpg(proc.pid, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
+    proc.wait()
+
+
+def run_group(cmd, limit, cwd=None, env=None):
+    """Runs cmd in a process group of its own; its exit code and output, or None at the limit."""
+    proc = subprocess.Popen(cmd, cwd=cwd, env=env, stdout=subprocess.PIPE,
+                            stderr=subprocess.STDOUT, text=True, start_new_session=True)
+    try:
+        out, _ = proc.communicate(timeout=limit)
+    except subprocess.TimeoutExpired:
+        end_group(proc)
+        return None, ""
+    end_group(proc)
+    return proc.returncode, out
+
+
 def run_ctest(build, select, jobs, limit):
     cmd = ["ctest", "--test-dir", str(build), *select, "--output-on-failure", f"-j{jobs}",
            "--timeout", str(int(limit)), "--stop-on-failure"]
-    try:
-        done = subprocess.run(cmd, capture_output=True, text=True, timeout=limit + 60)
-    except subprocess.TimeoutExpired:
+    code, out = run_group(cmd, limit + 60)
+    if code is None:
         return "timeout"
-    if done.returncode == 0:
-        if "No tests were found" in done.stdout + done.stderr:
-            return "no tests were found"
-        return None
-    out = done.stdout + done.stderr
+    if code == 0:
+        return "no tests were found" if "No tests were found" in out else None
     name = next((l.split(" - ", 1)[1].split(" ")[0] for l in out.splitlines()
                  if " - " in l and l.strip()[:1].isdigit() and "(" in l), "ctest")
     said = next((l.strip() for l in out.splitlines() if "FAIL" in l and "FAILED" not in l),
@@ -262,16 +284,14 @@ def run_ctest(build, select, jobs, limit):
 
 
 def run_script(cmd, cwd, env, limit):
-    try:
-        done = subprocess.run(cmd, cwd=cwd, env=env, capture_output=True, text=True,
-                              timeout=limit)
-    except subprocess.TimeoutExpired:
+    code, out = run_group(cmd, limit, cwd=cwd, env=env)
+    if code is None:
         return "timeout"
-    if done.returncode == 0:
+    if code == 0:
         return None
-    lines = [l for l in (done.stdout + done.stderr).splitlines() if l.strip()]
+    lines = [l for l in out.splitlines() if l.strip()]
     said = next((l for l in lines if "FAIL" in l or "not ok" in l), lines[-1] if lines else "")
-    return said.strip()[:200] or f"exit {done.returncode}"
+    return said.strip()[:200] or f"exit {code}"
 
 
 def run_shards(binary, shards, limit, filters=()):
@@ -281,8 +301,14 @@ def run_shards(binary, shards, limit, filters=()):
         env = dict(os.environ, GTEST_TOTAL_SHARDS=str(shards), GTEST_SHARD_INDEX=str(i))
         procs.append(subprocess.Popen(
             [str(binary), "--gtest_fail_fast", "--gtest_brief=1",
-             *(f"--gtest_filter={f}" for f in filters)], env=env,
+             *(f"--gtest_filter={f}" for f in filters)], env=env, start_new_session=True,
             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True))
+    # Each shard's output is read as it comes, so that a full pipe never holds a shard up.
+    outputs = {p.pid: [] for p in procs}
+    readers = [threading.Thread(target=lambda p=p: outputs[p.pid].append(p.stdout.read()))
+               for p in procs]
+    for r in readers:
+        r.start()
     deadline = time.monotonic() + limit
     failed = None
     pending = list(procs)
@@ -291,15 +317,17 @@ def run_shards(binary, shards, limit, filters=()):
             if p.poll() is not None:
                 pending.remove(p)
                 if p.returncode != 0 and failed is None:
-                    failed = first_failure(p.stdout.read()) or f"exit {p.returncode}"
+                    readers[procs.index(p)].join()
+                    failed = first_failure("".join(outputs[p.pid])) or f"exit {p.returncode}"
         if failed or time.monotonic() > deadline:
             if not failed:
                 failed = "timeout"
-            for p in pending:
-                p.kill()
-                p.wait()
             break
         time.sleep(0.05)
+    for p in procs:
+        end_group(p)
+    for r in readers:
+        r.join()
     for p in procs:
         p.stdout.close()
     return failed
@@ -408,7 +436,10 @@ def main():
             except queue.Empty:
                 return
             t0 = time.monotonic()
-            verdict, detail = try_mutant(w, m)
+            try:
+                verdict, detail = try_mutant(w, m)
+            except Exception as e:  # noqa: BLE001 - one row's trouble must not end the run
+                verdict, detail = "not tried", f"{type(e).__name__}: {e}"
             with lock:
                 results[m.line] = (verdict, detail)
                 tag = verdict.upper()
