@@ -169,10 +169,10 @@ TEST_F(Gamepad, TheStickPressesPastHalfItsTravelAndLetsGoBelowThreeEighths) {
         Sint16 at;
         Bytes sent;
     };
-    for (const Step& s : {Step{15000, {}}, Step{-15000, {}}, Step{17000, {0xE0, 0x4D}},
-                          Step{13000, {}}, Step{16500, {}}, Step{11000, {0xE0, 0xCD}},
-                          Step{-17000, {0xE0, 0x4B}}, Step{-13000, {}},
-                          Step{-11000, {0xE0, 0xCB}}}) {
+    for (const Step& s :
+         {Step{15000, {}}, Step{-15000, {}}, Step{17000, {0xE0, 0x4D}}, Step{13000, {}},
+          Step{16500, {}}, Step{11000, {0xE0, 0xCD}}, Step{-17000, {0xE0, 0x4B}}, Step{-13000, {}},
+          Step{-11000, {0xE0, 0xCB}}}) {
         Axis(SDL_CONTROLLER_AXIS_LEFTX, s.at);
         EXPECT_EQ(Sent(), s.sent) << "the stick at " << s.at;
     }

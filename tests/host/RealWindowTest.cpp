@@ -276,8 +276,9 @@ TEST(StartScale, IsTheLargestThatFitsTheScreensHeightWithATitleBar) {
         Child game({VORNGAME_BINARY}, {"DISPLAY=" + display.Name(), "SDL_AUDIODRIVER=dummy",
                                        LeakOptions(), "XDG_CONFIG_HOME=/nonexistent"});
         std::optional<unsigned long> window;
-        ASSERT_TRUE(WaitFor(
-            [&] { return (window = display.FindWindow(host::WindowTitle)).has_value(); }, Patience));
+        ASSERT_TRUE(
+            WaitFor([&] { return (window = display.FindWindow(host::WindowTitle)).has_value(); },
+                    Patience));
         Geometry g{};
         EXPECT_TRUE(WaitFor(
             [&] {
@@ -395,6 +396,24 @@ TEST_F(RealWindow, AcrossPauseKeysLetGoOfAreReleasedTheSoundStopsAndAltEnterWork
     std::this_thread::sleep_for(1500ms);
     EXPECT_EQ(std::filesystem::file_size(sound), heard) << "sound went on while paused";
 
+    ASSERT_TRUE(display_.XDoTool({"key", "Pause"}));
+    ASSERT_TRUE(
+        WaitFor([&] { return display_.FindWindow(host::WindowTitle).has_value(); }, Patience));
+    EXPECT_TRUE(WaitFor([&] { return std::filesystem::file_size(sound) > heard; }, Patience))
+        << "no sound after the pause";
+    // A turn at the resume may still see the arrow, before its release has come over the
+    // keyboard's line: one step of 5 pixels. Then still, for longer than the helicopter's hop and
+    // its tones, during which turns wait.
+    int resumed = CannonLeft(display_.Photograph()), now = resumed;
+    EXPECT_FALSE(
+        WaitFor([&] { return (now = CannonLeft(display_.Photograph())) > resumed + 5; }, 5s, 100ms))
+        << "the arrow let go of during the pause still moves the cannon: " << resumed << " -> "
+        << now;
+
+    // Paused again: fullscreen and back, and still paused.
+    ASSERT_TRUE(display_.XDoTool({"key", "Pause"}));
+    ASSERT_TRUE(
+        WaitFor([&] { return display_.FindWindow(host::PausedTitle).has_value(); }, Patience));
     Photo screen = display_.Photograph();
     Geometry windowed = display_.Where(*window_);
     for (Geometry expected : {Geometry{0, 0, screen.width, screen.height}, windowed}) {
@@ -408,16 +427,6 @@ TEST_F(RealWindow, AcrossPauseKeysLetGoOfAreReleasedTheSoundStopsAndAltEnterWork
             << "Alt+Enter while paused did not go " << expected.w << "x" << expected.h;
     }
     EXPECT_TRUE(display_.FindWindow(host::PausedTitle).has_value()) << "no longer paused";
-
-    ASSERT_TRUE(display_.XDoTool({"key", "Pause"}));
-    ASSERT_TRUE(
-        WaitFor([&] { return display_.FindWindow(host::WindowTitle).has_value(); }, Patience));
-    EXPECT_TRUE(WaitFor([&] { return std::filesystem::file_size(sound) > heard; }, Patience))
-        << "no sound after the pause";
-    int resumed = CannonLeft(display_.Photograph());
-    EXPECT_FALSE(
-        WaitFor([&] { return CannonLeft(display_.Photograph()) != resumed; }, 1500ms, 100ms))
-        << "the arrow let go of during the pause still moves the cannon";
     display_.AskToClose(*window_);
     EXPECT_EQ(game_->Wait(Patience), 0);
     std::filesystem::remove_all(folder);
@@ -426,8 +435,8 @@ TEST_F(RealWindow, AcrossPauseKeysLetGoOfAreReleasedTheSoundStopsAndAltEnterWork
 // During a replay the host's keys do what they always do, and Esc ends the replay with code 0
 // long before the recorded game would have ended.
 TEST_F(RealWindow, AReplayTakesPauseF12AndAltEnterAndEndsOnEsc) {
-    auto folder =
-        std::filesystem::temp_directory_path() / ("vorngame-replaykeys-" + std::to_string(getpid()));
+    auto folder = std::filesystem::temp_directory_path() /
+                  ("vorngame-replaykeys-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder / "Pictures");
     std::ofstream(folder / "user-dirs.dirs")
         << "XDG_PICTURES_DIR=\"" << (folder / "Pictures").string() << "\"\n";
@@ -547,8 +556,8 @@ TEST(NoAudioDevice, OneLineSaysWhyAndTheGamePlaysSilently) {
     std::optional<unsigned long> window;
     ASSERT_TRUE(WaitFor(
         [&] { return (window = display.FindWindow(host::WindowTitle)).has_value(); }, Patience));
-    EXPECT_TRUE(WaitFor([&] { return Slurp(files.err).find("no sound") != std::string::npos; },
-                        Patience));
+    EXPECT_TRUE(
+        WaitFor([&] { return Slurp(files.err).find("no sound") != std::string::npos; }, Patience));
     EXPECT_TRUE(game.Running());
     display.AskToClose(*window);
     EXPECT_EQ(game.Wait(Patience), 0);

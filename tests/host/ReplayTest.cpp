@@ -19,7 +19,7 @@ using namespace xtest;
 
 namespace {
 
-constexpr auto Patience = 15s;  // a three-second replay, and a sanitizer build's start and end
+constexpr auto Patience = 30s;  // a 13-second replay, and a sanitizer build's start and end
 
 std::string Slurp(const std::filesystem::path& path) {
     std::ifstream f(path);
@@ -51,8 +51,8 @@ TEST_P(ReplayOf, EndsWithItsCodeAndOneLine) {
                   ("vorngame-replay-" + std::string(c.name) + "-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     Child game({VORNGAME_BINARY, "--replay", c.recording(folder).string()},
-               {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "DISPLAY=",
-                "XDG_CONFIG_HOME=/nonexistent"},
+               {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy",
+                "DISPLAY=", "XDG_CONFIG_HOME=/nonexistent"},
                (folder / "out").string(), (folder / "err").string());
     EXPECT_EQ(game.Wait(Patience), c.code) << "the replay did not end";
     std::string err = Slurp(folder / "err");
@@ -65,11 +65,16 @@ INSTANTIATE_TEST_SUITE_P(
     Recordings, ReplayOf,
     ::testing::Values(
         // Its keys start the game and the recording says it ended at 3 s; this game plays on.
-        ReplayCase{"WentItsOwnWay",
-                   [](const std::filesystem::path&) {
-                       return std::filesystem::path(WENT_ITS_OWN_WAY);
-                   },
-                   0, "Vorngame: the replay did not end as recorded (recorded: exit 0 at 3000000 us"},
+        ReplayCase{
+            "WentItsOwnWay",
+            [](const std::filesystem::path&) { return std::filesystem::path(WENT_ITS_OWN_WAY); }, 0,
+            "Vorngame: the replay did not end as recorded (recorded: exit 0 at 3000000 us"},
+        // The game of esc.vrec, which halts as recorded, but its recorded screen is another.
+        ReplayCase{
+            "AnotherScreen",
+            [](const std::filesystem::path&) { return std::filesystem::path(ANOTHER_SCREEN); }, 0,
+            "Vorngame: the replay did not end as recorded (recorded: exit 0 at 12933534 us, "
+            "replayed: exit 0 at 12933534 us, another screen or sound)"},
         ReplayCase{"Missing",
                    [](const std::filesystem::path& folder) { return folder / "no-such.vrec"; }, 2,
                    "Vorngame: "},
@@ -78,12 +83,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The recording's folder taken away while the game plays: the end says the game was not kept.
 TEST(RecordingLost, AtTheEndIsSaidAndTheGameEndsAsItWould) {
-    auto folder = std::filesystem::temp_directory_path() /
-                  ("vorngame-lost-" + std::to_string(getpid()));
+    auto folder =
+        std::filesystem::temp_directory_path() / ("vorngame-lost-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder / "games");
     Child game({VORNGAME_BINARY, "--record", (folder / "games" / "game.vrec").string()},
-               {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "DISPLAY=",
-                "XDG_CONFIG_HOME=/nonexistent"},
+               {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy",
+                "DISPLAY=", "XDG_CONFIG_HOME=/nonexistent"},
                (folder / "out").string(), (folder / "err").string());
     // The title is up once the game has said nothing for a moment and still runs.
     ASSERT_FALSE(game.Wait(500ms)) << Slurp(folder / "err");

@@ -62,19 +62,18 @@ private:
 // user-dirs.dirs as xdg-user-dirs-update writes it, with the pictures line given.
 void WriteUserDirs(const fs::path& config, const std::string& picturesLine) {
     fs::create_directories(config);
-    std::ofstream(config / "user-dirs.dirs")
-        << "# This file is written by xdg-user-dirs-update\n"
-        << "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
-        << picturesLine << "\n"
-        << "XDG_VIDEOS_DIR=\"$HOME/Videos\"\n";
+    std::ofstream(config / "user-dirs.dirs") << "# This file is written by xdg-user-dirs-update\n"
+                                             << "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+                                             << picturesLine << "\n"
+                                             << "XDG_VIDEOS_DIR=\"$HOME/Videos\"\n";
 }
 
 struct FolderCase {
     const char* name;
-    bool configHomeSet;         // XDG_CONFIG_HOME points at home/cfg; else unset
-    const char* picturesLine;   // in user-dirs.dirs; "" for no such file; @ stands for home
-    const char* created;        // the folder made below home, or ""
-    const char* expected;       // below home, or "." for the current folder
+    bool configHomeSet;        // XDG_CONFIG_HOME points at home/cfg; else unset
+    const char* picturesLine;  // in user-dirs.dirs; "" for no such file; @ stands for home
+    const char* created;       // the folder made below home, or ""
+    const char* expected;      // below home, or "." for the current folder
 };
 
 void PrintTo(const FolderCase& c, std::ostream* os) { *os << c.name; }
@@ -227,10 +226,10 @@ TEST(ScreenshotPicture, Is640x480InThePalettesColoursTheRightWayUp) {
     Framebuffer fb;
     fb.SetBackgroundColour(1);  // pixels of value 0 show blue
     for (int value = 1; value < 16; ++value) fb.Set(100 + value, 200, value);
-    fb.Set(0, 0, 4);        // top left: red
-    fb.Set(639, 0, 2);      // top right: green
-    fb.Set(0, 479, 14);     // bottom left: yellow
-    fb.Set(639, 479, 15);   // bottom right: white
+    fb.Set(0, 0, 4);       // top left: red
+    fb.Set(639, 0, 2);     // top right: green
+    fb.Set(0, 479, 14);    // bottom left: yellow
+    fb.Set(639, 479, 15);  // bottom right: white
     std::string error;
     auto shot = host::SaveScreenshot(fb, folder.path(), error);
     ASSERT_TRUE(shot) << error;

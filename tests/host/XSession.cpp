@@ -121,11 +121,11 @@ Display::Display(int width, int height) {
     int fds[2];
     if (pipe(fds) != 0) return;
     fcntl(fds[0], F_SETFL, O_NONBLOCK);
-    server_.emplace(std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]),
-                                             "-screen", "0",
-                                             std::to_string(width) + "x" + std::to_string(height) + "x24",
-                                             "-nolisten", "tcp"},
-                    std::vector<std::string>{});
+    server_.emplace(
+        std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                                 std::to_string(width) + "x" + std::to_string(height) + "x24",
+                                 "-nolisten", "tcp"},
+        std::vector<std::string>{});
     close(fds[1]);
     std::string number;
     WaitFor(

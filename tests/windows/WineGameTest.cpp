@@ -298,9 +298,9 @@ TEST_F(WineGame, TheLauncherStartsTheGameAndEndsAtOnce) {
         const char* overrides;
         bool noSoundSaid;  // else no log is left
     };
-    for (const Run& run : {Run{"no sound card", NoSoundCard, true},
-                           Run{"no sound card again", NoSoundCard, true},
-                           Run{"sound", AlsaOnly, false}}) {
+    for (const Run& run :
+         {Run{"no sound card", NoSoundCard, true}, Run{"no sound card again", NoSoundCard, true},
+          Run{"sound", AlsaOnly, false}}) {
         SCOPED_TRACE(run.what);
         testprocess::Result launcher = Wine({"wine", "Vornakel32.exe"}, folder_->path(), 120s,
                                             run.overrides, home.path().string());
@@ -317,8 +317,8 @@ TEST_F(WineGame, TheLauncherStartsTheGameAndEndsAtOnce) {
         Wine({"wineserver", "-w"}, prefix_->path(), 60s);
         const fs::path log = folder_->path() / "Vorngame.log";
         if (!run.noSoundSaid) {
-            EXPECT_FALSE(fs::exists(log)) << "a log is left of a run that said nothing: "
-                                          << Slurp(log);
+            EXPECT_FALSE(fs::exists(log))
+                << "a log is left of a run that said nothing: " << Slurp(log);
             continue;
         }
         std::vector<std::string> said = GameLines(Slurp(log));
@@ -332,9 +332,9 @@ TEST_F(WineGame, TheLauncherStartsTheGameAndEndsAtOnce) {
 TEST(WindowsFolder, CarriesTheReadmeAndEveryLicenceAsWindowsText) {
     if (std::string(VORNGAME_EXE).empty()) GTEST_SKIP() << "Vorngame.exe was not built";
     const fs::path folder = fs::path(VORNGAME_EXE).parent_path();
-    for (const char* name : {"README.txt", "LICENSE.txt", "NOTICE.txt", "LICENSE-SDL2.txt",
-                             "LICENSE-adplug.txt", "LICENSE-zlib.txt",
-                             "LICENSE-mingw-w64-runtime.txt"}) {
+    for (const char* name :
+         {"README.txt", "LICENSE.txt", "NOTICE.txt", "LICENSE-SDL2.txt", "LICENSE-adplug.txt",
+          "LICENSE-zlib.txt", "LICENSE-mingw-w64-runtime.txt"}) {
         SCOPED_TRACE(name);
         std::string text = Slurp(folder / name);
         ASSERT_GT(text.size(), 100u) << "missing or empty";

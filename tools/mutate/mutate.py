@@ -14,7 +14,7 @@ The areas, by the row's file, and what each runs:
   game     game/                                 game_tests
   pc       pc/                                   pc_tests, game_tests
   host     record/ render/ frontends/sim/        pc_tests, game_tests, the render test,
-           tools/snapshot/ (the render tool)     host_tests; the render tool: the render test
+           frontends/render/ (vorngame-render)   host_tests; vorngame-render: the render test
            frontends/sdl/                        host_tests (each starts its own Xvfb), the wine
                                                  tests (the Windows build is made of these too)
   launcher launcher/                             launcher_tests, the launcher's wine tests
@@ -65,7 +65,7 @@ WINDOW_TESTS = ("RealWindow.*:RecordedWindow.*:UnkindSystem.*:*EndedByTheHost*:*
 HOST_QUICK = Suite("host_tests", "gtest", ("host_tests",), ("-" + WINDOW_TESTS,))
 HOST_WINDOW = Suite("host_tests/window", "gtest", ("host_tests",), (WINDOW_TESTS,), 6)
 LAUNCHER = Suite("launcher_tests", "gtest", ("launcher_tests",))
-RENDER = Suite("render", "ctest", ("vorn_snapshot",), ("-L", "render"))
+RENDER = Suite("render", "ctest", ("vorngame-render",), ("-L", "render"))
 INSTALL = Suite("install", "ctest", ("Vorngame", "Vornakel32", "vorn_install_data"),
                 ("-L", "install"))
 PACKAGE = Suite("package", "ctest", (), ("-L", "package"))  # builds the package itself
@@ -79,7 +79,7 @@ AREAS = [
     ("game", ("game/",), (GAME,)),
     ("pc", ("pc/",), (PC, GAME)),
     ("host", ("record/", "render/", "frontends/sim/"), (PC, GAME, RENDER, HOST_QUICK, HOST_WINDOW)),
-    ("host", ("tools/snapshot/",), (RENDER,)),
+    ("host", ("tools/snapshot/", "frontends/render/"), (RENDER,)),
     ("windows", ("frontends/sdl/ConsolelessText.cpp", "windows/", "cmake/WindowsCross.cmake",
                  "cmake/CopyText.cmake", "cmake/mingw-w64"), (WINDOWS,)),
     ("host", ("frontends/sdl/",), (HOST_QUICK, HOST_WINDOW, WINDOWS)),
