@@ -101,4 +101,28 @@ TEST(RecordingLost, AtTheEndIsSaidAndTheGameEndsAsItWould) {
     std::filesystem::remove_all(folder);
 }
 
+// Onto an earlier recording: it stays as it was while the game plays, and the new game
+// replaces it at the end.
+TEST(RecordingOntoAnExistingFile, KeepsItWhileTheGamePlaysAndReplacesItAtTheEnd) {
+    auto folder =
+        std::filesystem::temp_directory_path() / ("vorngame-again-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const auto path = folder / "game.vrec";
+    std::filesystem::copy_file(std::filesystem::path(VORN_RECORDINGS) / "esc.vrec", path);
+    const std::string before = Slurp(path);
+    Child game({VORNGAME_BINARY, "--record", path.string()},
+               {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "DISPLAY=",
+                "XDG_CONFIG_HOME=/nonexistent"},
+               (folder / "out").string(), (folder / "err").string());
+    ASSERT_FALSE(game.Wait(500ms)) << Slurp(folder / "err");
+    EXPECT_EQ(Slurp(path), before) << "the earlier recording was touched at the start";
+    kill(game.Pid(), SIGTERM);
+    EXPECT_EQ(game.Wait(Patience), 0);
+    const std::string after = Slurp(path);
+    EXPECT_NE(after, before) << "the new game did not replace the earlier one";
+    EXPECT_EQ(after.rfind("vorngame-recording ", 0), 0u) << after;
+    EXPECT_EQ(Slurp(folder / "err"), "");
+    std::filesystem::remove_all(folder);
+}
+
 }  // namespace

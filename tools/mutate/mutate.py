@@ -30,6 +30,7 @@ import argparse
 import concurrent.futures
 import os
 import queue
+import re
 import shutil
 import signal
 import subprocess
@@ -61,7 +62,7 @@ PC = Suite("pc_tests", "gtest", ("pc_tests",))
 # The host's tests in one process first, then those that start the game in a window on their own
 # Xvfb (most of the time, mostly waiting for the game).
 WINDOW_TESTS = ("RealWindow.*:RecordedWindow.*:UnkindSystem.*:*EndedByTheHost*:*WindowTakenAway*:"
-                "ParkedAudio.*:NoAudioDevice.*:StartScale.*:*ReplayOf*:RecordingLost.*:GamepadOnThePlayersPc.*")
+                "ParkedAudio.*:NoAudioDevice.*:StartScale.*:*ReplayOf*:RecordingLost.*:RecordingOnto*:GamepadOnThePlayersPc.*")
 HOST_QUICK = Suite("host_tests", "gtest", ("host_tests",), ("-" + WINDOW_TESTS,))
 HOST_WINDOW = Suite("host_tests/window", "gtest", ("host_tests",), (WINDOW_TESTS,), 6)
 LAUNCHER = Suite("launcher_tests", "gtest", ("launcher_tests",))
@@ -119,7 +120,8 @@ class Mutant:
 
 
 def unescape(text):
-    return text.replace("\\t", "\t").replace("\\n", "\n")
+    """\\n and \\t stand for a line end and a tab, \\\\ for one backslash; other backslashes stay."""
+    return re.sub(r"\\([nt\\])", lambda m: {"n": "\n", "t": "\t", "\\": "\\"}[m.group(1)], text)
 
 
 def read_table(path):
