@@ -67,8 +67,8 @@ HOST_QUICK = Suite("host_tests", "gtest", ("host_tests",), ("-" + WINDOW_TESTS,)
 HOST_WINDOW = Suite("host_tests/window", "gtest", ("host_tests",), (WINDOW_TESTS,), 6)
 LAUNCHER = Suite("launcher_tests", "gtest", ("launcher_tests",))
 RENDER = Suite("render", "ctest", ("vorngame-render",), ("-L", "render"))
-INSTALL = Suite("install", "ctest", ("Vorngame", "Vornakel32", "vorn_install_data"),
-                ("-L", "install"))
+INSTALL = Suite("install", "ctest",
+                ("Vorngame", "Vornakel32", "vorngame-render", "vorn_install_data"), ("-L", "install"))
 PACKAGE = Suite("package", "ctest", (), ("-L", "package"))  # builds the package itself
 WINDOWS = Suite("windows", "ctest", ("windows_wine_tests",), ("-L", "windows"))
 LAUNCHER_WINE = Suite("launcher_wine", "ctest", ("launcher_wine_tests",),
