@@ -111,8 +111,8 @@ TEST(RecordingOntoAnExistingFile, KeepsItWhileTheGamePlaysAndReplacesItAtTheEnd)
     std::filesystem::copy_file(std::filesystem::path(VORN_RECORDINGS) / "esc.vrec", path);
     const std::string before = Slurp(path);
     Child game({VORNGAME_BINARY, "--record", path.string()},
-               {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "DISPLAY=",
-                "XDG_CONFIG_HOME=/nonexistent"},
+               {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy",
+                "DISPLAY=", "XDG_CONFIG_HOME=/nonexistent"},
                (folder / "out").string(), (folder / "err").string());
     ASSERT_FALSE(game.Wait(500ms)) << Slurp(folder / "err");
     EXPECT_EQ(Slurp(path), before) << "the earlier recording was touched at the start";
