@@ -54,14 +54,15 @@ void Machine::KeyByte(std::uint8_t byte) {
 }
 
 void Machine::When(Micros at, std::function<void()> change) {
-    scheduler_.At(std::max(at, Now()), std::move(change));
+    at = std::max(at, Now());
+    scheduler_.At(at, std::move(change));
     // Due already: it happens now, with what it sets off at once (a key's first byte at the
     // port), before the program goes on, as a replay of it will have it.
-    if (at <= Now() && !scheduler_.Running()) scheduler_.AdvanceTo(Now());
+    if (at == Now() && !scheduler_.Running()) scheduler_.AdvanceTo(Now());
 }
 
 void Machine::ChangeKey(const KeyChange& change, Micros at) {
-    When(at, [this, change] {
+    When(std::max(at, EarliestInput()), [this, change] {
         switch (change.kind) {
             case KeyChange::Kind::Press:
                 keyboard_.Press(change.key);
@@ -90,10 +91,12 @@ void Machine::HaltAt(Micros at, int code, std::function<bool()> ready) {
 }
 
 void Machine::WaitUntil(Micros deadline) {
+    programAt_ = Now();
     while (Now() < deadline) backend_.WaitUntil(*this, deadline);
 }
 
 void Machine::WaitForKey() {
+    programAt_ = Now();
     waitingForKey_ = true;
     while (!bios_.HasKey()) backend_.WaitUntil(*this, scheduler_.NextEventTime());
     waitingForKey_ = false;
@@ -103,6 +106,7 @@ void Machine::ChargeDrawing(graph::DrawCost kind, std::uint32_t count) {
     if (!cost_.Enabled()) return;
     Micros cost = cost_.Charge(kind, count);
     if (cost == 0) return;
+    programAt_ = Now();
     scheduler_.AdvanceTo(Now() + cost);
     backend_.Drawn(*this);
 }

@@ -61,6 +61,8 @@ public:
 
     // The one way in for keys and time, whatever drives the machine (MachineView).
     void ChangeKey(const KeyChange& change, Micros at) override;
+    // The present, or the next microsecond once the program has run at the present (MachineView).
+    Micros EarliestInput() const override { return programAt_ == Now() ? Now() + 1 : Now(); }
     // A byte that reaches the keyboard controller by itself at `at` (a recording's); `then`
     // runs right after it arrived.
     void ArriveKeyByte(std::uint8_t byte, Micros at, std::function<void()> then = {});
@@ -116,6 +118,8 @@ private:
     std::unique_ptr<RunTimeLink> runTimeLink_;
     RunTime rtl_;
     bool waitingForKey_ = false;
+    // The time the program last ran at, when it gave the machine the turn (none before that).
+    Micros programAt_ = Forever;
     KeyByteWatcher keyWatcher_;
 };
 

@@ -311,11 +311,12 @@ void HostBackend::Paused(MachineView& m) {
     map_.Shift(paused);
     if (resume_) resume_(paused);
     window_->SetPaused(false);
+    Micros at = m.EarliestInput();
     for (const SDL_Event& e : releases)
         if (Gamepads::IsGamepadEvent(e))
-            gamepads_.Handle(e, keys_, m, m.Now());
+            gamepads_.Handle(e, keys_, m, at);
         else
-            FeedKeyEvent(e, keys_, m, m.Now());
+            FeedKeyEvent(e, keys_, m, at);
 }
 
 void HostBackend::AwaitEvents(Micros most) {
@@ -346,10 +347,11 @@ void HostBackend::EndIfStopped() {
     }
 }
 
-// Input comes at the machine time of now, but never before the machine's present nor after the
-// wait's deadline.
+// Input comes at the machine time of now, but never before the earliest time the program can
+// still see it at nor after the wait's deadline.
 Micros HostBackend::StampInput(MachineView& m, Micros latest) {
-    Micros at = std::clamp(map_.MachineOf(clock_.Now()), m.Now(), std::max(latest, m.Now()));
+    Micros earliest = m.EarliestInput();
+    Micros at = std::clamp(map_.MachineOf(clock_.Now()), earliest, std::max(latest, earliest));
     m.AdvanceTo(at);
     return at;
 }

@@ -4,7 +4,9 @@
 // were recorded.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <random>
 
 #include "record/Replay.h"
 #include "frontends/sim/ReplaySession.h"
@@ -155,6 +157,69 @@ TEST(RecordedOnTheSimulatedPc, AReplayThatDiffersIsNoticed) {
         EXPECT_NE(replay.RunToEnd(), recorded.end);
     }
 }
+
+// A player's random keys as the player's PC takes them: at whatever moment the program stands
+// in a wait or a drawing (a wait's very start included, when it has just read the port), each
+// key at the earliest time it can still come, short space presses among them. The whole game
+// replays exactly.
+struct RandomGame {
+    std::uint32_t seed;
+    Micros length;
+    int presses;  // at least, over the game
+};
+
+Recording PlayRandomKeys(const RandomGame& g, int& presses) {
+    const PcKey pool[] = {keys::Space,   keys::Space,     keys::Space,     keys::Left,
+                          keys::Right,   keys::Keypad4,   keys::Keypad6,   keys::Keypad8,
+                          keys::Keypad2, keys::NumLock,   keys::LeftCtrl,  keys::LeftShift,
+                          keys::Tab,     keys::Backspace, keys::LeftAlt,   keys::Enter,
+                          keys::Up,      keys::A,         keys::RightShift};
+    std::mt19937 rng(g.seed);
+    std::uniform_int_distribution<std::size_t> pick(0, std::size(pool) - 1);
+    std::uniform_int_distribution<Micros> shortHold(Ms(35), Ms(120)), gap(0, Ms(150));
+    Simulation played;
+    Recorder recorder(played.Pc(), "test");
+    played.Start(VorngameProgram);
+    std::vector<PcKey> held;
+    presses = 0;
+    while (played.Now() < g.length && !played.Halted()) {
+        Micros next = played.Now() + (held.empty() ? gap(rng) : shortHold(rng));
+        // From then on, stops at one of the program's waits or drawings taken at random (a
+        // wait just begun, a wait's end, a drawing), or half a second later within a wait.
+        played.RunUntil([&] { return played.Now() >= next && rng() % 2 == 0; }, next + Ms(500));
+        Micros at = played.Pc().EarliestInput();
+        if (!held.empty() && rng() % 3 != 0) {
+            std::size_t i = rng() % held.size();
+            played.Release(held[i], at);
+            held.erase(held.begin() + static_cast<std::ptrdiff_t>(i));
+        } else if (PcKey k = pool[pick(rng)];
+                   std::find(held.begin(), held.end(), k) == held.end()) {
+            played.Press(k, at);
+            held.push_back(k);
+            ++presses;
+        }
+    }
+    return FinishRecording(played, recorder);
+}
+
+class RandomKeysAsTaken : public ::testing::TestWithParam<RandomGame> {};
+
+TEST_P(RandomKeysAsTaken, ReplayExactly) {
+    int presses = 0;
+    Recording recorded = PlayRandomKeys(GetParam(), presses);
+    EXPECT_GE(presses, GetParam().presses);
+    std::string error;
+    auto read = ParseRecording(FormatRecording(recorded), error);
+    ASSERT_TRUE(read) << error;
+    ReplaySession replay(*read, VorngameProgram);
+    EXPECT_EQ(replay.RunToEnd(), recorded.end) << presses << " presses";
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomKeysAsTaken,
+                         ::testing::Values(RandomGame{1, Ms(20 * 60 * 1000), 1500},
+                                           RandomGame{2, Ms(20 * 60 * 1000), 1500},
+                                           RandomGame{3, Ms(20 * 60 * 1000), 1500}),
+                         [](const auto& info) { return "seed" + std::to_string(info.param.seed); });
 
 INSTANTIATE_TEST_SUITE_P(Games, RecordedOnTheSimulatedPc, ::testing::ValuesIn(Cases),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -69,6 +69,34 @@ TEST(Machine, AKeyPressedAtThePresentIsAtThePortForTheProgramsNextRead) {
     EXPECT_EQ(read, keys::Esc.make);
 }
 
+// The other side of it: where the program has run already (it read the port and then began a
+// wait), a key taken then comes a microsecond later, after the read, so that its recorded time
+// tells the replay which reads saw it. Drawing's end is a time the program has not run at yet.
+TEST(Machine, AKeyTakenWhereTheProgramHasReadThePortComesAfterThatRead) {
+    Simulation sim(NoDrawingCost());
+    Micros readAt = 0;
+    std::uint8_t first = 0, second = 0;
+    std::vector<std::pair<Micros, std::uint8_t>> seen;
+    sim.Pc().WatchKeyBytes([&](Micros at, std::uint8_t byte) { seen.emplace_back(at, byte); });
+    StartProgram(sim, [&] {
+        Delay(10);
+        readAt = Machine::Current().Now();
+        first = PortIn(0x60);
+        Delay(10);
+        second = PortIn(0x60);
+        Halt(0);
+    });
+    // Stops as the second wait begins, at the time of the first read.
+    ASSERT_TRUE(sim.RunUntil([&] { return readAt > 0; }, Ms(1000)));
+    ASSERT_EQ(sim.Now(), readAt);
+    EXPECT_EQ(sim.Pc().EarliestInput(), readAt + 1);
+    sim.Press(keys::Esc, sim.Now());
+    sim.RunUntil(Ms(100));
+    EXPECT_EQ(first, 0x00);
+    EXPECT_EQ(second, keys::Esc.make);
+    EXPECT_EQ(seen, (std::vector<std::pair<Micros, std::uint8_t>>{{readAt + 1, 0x01}}));
+}
+
 TEST(PortBus, AClaimHoldsItsPortUntilItGoesAndASecondClaimIsRefused) {
     PortBus bus;
     {
