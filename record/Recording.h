@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // A recorded game: the PC's settings, every byte the keyboard delivered to port 0x60 with its
-// machine time, and how the program ended. The machine is deterministic given these, so a
-// recording replays to the same pixel and the same sound event. The text format is described in
-// docs/recordings.md; it is versioned, and a reader refuses any other version.
+// machine time, marks of how far it was written while the game went on, and how the program
+// ended. The machine is deterministic given these, so a recording replays to the same pixel and
+// the same sound event. The text format is described in docs/recordings.md; it is versioned, and
+// a reader refuses versions it does not know.
 #pragma once
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -12,17 +12,18 @@
 #include <vector>
 
 #include "pc/Time.h"
-#include "pc/Framebuffer.h"
-#include "pc/SoundEvent.h"
+#include "record/Digest.h"
+#include "record/KeyLog.h"
 
 inline constexpr std::string_view RecordingMagic = "vorngame-recording";
-inline constexpr int RecordingFormatVersion = 1;
+inline constexpr int RecordingFormatVersion = 2;       // the one written
+inline constexpr int FirstRecordingFormatVersion = 1;  // still read: no marks
 // Nothing sensible is longer; a bigger file is damaged or not a recording.
 inline constexpr std::size_t MaxRecordingFileBytes = 64u << 20;
 inline constexpr Micros MaxRecordedTime = 30ull * 24 * 3600 * MicrosPerSecond;
 inline constexpr std::size_t MaxRecordingLineChars = 128;
-inline constexpr std::size_t MaxBytesPerKeyLine = 2;  // a byte, or the 0xE0 prefix and its code
-inline constexpr std::uint64_t DigestStart = 0xcbf29ce484222325ull;  // FNV-1a, 64 bits
+// A mark keeps this much of each digest (the low bits): enough to tell a replay gone its own way.
+inline constexpr std::uint64_t MarkDigestMask = 0xFFFFFFFFull;
 
 struct RecordedSettings {
     bool soundCard = true;      // an AdLib-compatible card at 0x388
@@ -30,22 +31,15 @@ struct RecordedSettings {
     Micros timeOfDay = 0;       // the PC's clock at the start, microseconds since midnight
 };
 
-// One line of bytes, each after `delta` microseconds (from the previous byte, or from the
-// start), the whole line happening `times` times in a row (a key's typematic repeats).
-struct KeyLine {
-    std::uint8_t count = 0;
-    std::array<Micros, MaxBytesPerKeyLine> delta{};
-    std::array<std::uint8_t, MaxBytesPerKeyLine> byte{};
-    std::uint64_t times = 1;
-    bool operator==(const KeyLine&) const = default;
-};
-
 enum class EndKind : std::uint8_t {
     Halt,  // the program halted with `code`
     Host,  // the player's PC ended it (window closed, a signal); `code` is the process's
+    Cut,   // the file stops after its last mark: the rest was never written (the process was
+           // killed, the power lost); `time` is the mark's
 };
 
-// How the game ended and what it showed and sounded until then.
+// How the game ended and what it showed and sounded until then. A cut recording knows only
+// what its last mark kept: no count of sound events, the digests' low bits.
 struct RecordedEnd {
     EndKind how = EndKind::Halt;
     int code = 0;
@@ -56,69 +50,46 @@ struct RecordedEnd {
     bool operator==(const RecordedEnd&) const = default;
 };
 
+// How far the recording was written while the game went on: every key byte up to `time` stands
+// in the `lines` key lines before it; the screen and the sound then, as a cut end keeps them.
+struct JournalMark {
+    std::size_t lines = 0;
+    Micros time = 0;
+    std::uint64_t screen = 0;
+    std::uint64_t sound = 0;
+    bool operator==(const JournalMark&) const = default;
+};
+
 struct Recording {
+    int version = RecordingFormatVersion;
     std::string program;  // the version of the program that recorded it
     RecordedSettings settings;
     std::vector<KeyLine> keys;
+    std::vector<JournalMark> marks;
     RecordedEnd end;
 };
 
-// A byte and the machine time it reached the port.
-struct KeyByte {
-    Micros at;
-    std::uint8_t byte;
-};
-
-// Collects the bytes as they arrive, folding repeated lines into one.
-class KeyLog {
-public:
-    void Add(Micros at, std::uint8_t byte);
-    // The lines so far, a prefix waiting for its code included.
-    std::vector<KeyLine> Lines() const;
-    Micros LastTime() const { return last_; }
-
-private:
-    static void Append(std::vector<KeyLine>& lines, const KeyLine& line);
-    std::vector<KeyLine> lines_;
-    KeyLine open_;
-    Micros last_ = 0;
-};
-
-// Walks the bytes of a recording in order, expanding repeats as it goes (never all at once).
-class KeyCursor {
-public:
-    explicit KeyCursor(const std::vector<KeyLine>& lines) : lines_(&lines) {}
-    std::optional<KeyByte> Next();
-
-private:
-    const std::vector<KeyLine>* lines_;
-    std::size_t line_ = 0;
-    std::uint64_t repetition_ = 0;  // of the current line
-    std::size_t byte_ = 0;
-    Micros now_ = 0;
-};
-
-// FNV-1a digests of what the screen shows and of the sound events, in order.
-std::uint64_t ScreenDigest(const Framebuffer& fb);
-class SoundDigest {
-public:
-    void Add(const SoundEvent& e);
-    std::uint64_t Count() const { return count_; }
-    std::uint64_t Value() const { return hash_; }
-
-private:
-    std::uint64_t count_ = 0;
-    std::uint64_t hash_ = DigestStart;
-};
+// The end as a mark keeps it (the end itself, unless it is a cut).
+RecordedEnd AsKept(RecordedEnd e);
+RecordedEnd CutEnd(const JournalMark& mark);
 
 std::string FormatRecording(const Recording& r);
 // Nothing, with `error` saying which line is wrong and why, unless the text is a whole
-// recording of this format version.
+// recording of a version this program reads, or one of version 2 that stops short after a mark
+// (then its end is a cut at the last mark).
 std::optional<Recording> ParseRecording(std::string_view text, std::string& error);
 
-// Written to a temporary file beside `path`, then renamed into place.
-bool SaveRecording(const std::string& path, const Recording& r, std::string& error);
-// Whether a recording could be saved there now (tried with the temporary file, then removed).
-bool CanSaveRecording(const std::string& path, std::string& error);
-// `error` names the file.
-std::optional<Recording> LoadRecording(const std::string& path, std::string& error);
+// A recording's text made as the game goes: the header, blocks of key lines each closed by a
+// mark, then the last key lines and the end. Joined, the pieces are FormatRecording's text.
+class RecordingText {
+public:
+    std::string Header(const Recording& r);
+    std::string Block(const std::vector<KeyLine>& lines, const JournalMark& mark);
+    std::string End(const std::vector<KeyLine>& lines, const RecordedEnd& end);
+
+private:
+    std::string Lines(const std::vector<KeyLine>& lines);
+    std::string Closed(std::string text);  // added to the digest
+    TextDigest digest_;
+    Micros keysEnd_ = 0;  // the time of the last key byte so far
+};

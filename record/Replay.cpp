@@ -26,13 +26,31 @@ Recorder::Recorder(Machine& m, std::string program) : machine_(m) {
     m.WatchKeyBytes([this](Micros at, std::uint8_t byte) { keys_.Add(at, byte); });
 }
 
+std::string Recorder::Begin() { return text_.Header(header_); }
+
+std::string Recorder::Mark(const SoundDigest& sound) {
+    std::vector<KeyLine> lines = keys_.TakeNew();
+    RecordedEnd now = EndNow(machine_, EndKind::Cut, 0, sound);
+    marks_.push_back({keys_.Taken(), now.time, now.screen, now.sound});
+    return text_.Block(lines, marks_.back());
+}
+
+std::string Recorder::End(EndKind how, int code, const SoundDigest& sound) {
+    return text_.End(keys_.TakeNew(), EndNow(machine_, how, code, sound));
+}
+
 Recording Recorder::Finish(EndKind how, int code, const SoundDigest& sound) const {
     Recording r = header_;
     r.keys = keys_.Lines();
+    r.marks = marks_;
     r.end = EndNow(machine_, how, code, sound);
     return r;
 }
 
 RecordedEnd EndNow(Machine& m, EndKind how, int code, const SoundDigest& sound) {
-    return {how, code, m.Now(), ScreenDigest(m.Screen()), sound.Count(), sound.Value()};
+    return AsKept({how, code, m.Now(), ScreenDigest(m.Screen()), sound.Count(), sound.Value()});
+}
+
+bool AtRecordedStop(Machine& m, const RecordedEnd& end, const SoundDigest& sound) {
+    return EndNow(m, end.how, end.code, sound) == end;
 }

@@ -36,18 +36,33 @@ private:
     SoundDigest digest_;
 };
 
-// Keeps every byte that reaches the port, and the PC's settings, as a recording in the making.
+// Keeps every byte that reaches the port, and the PC's settings, as a recording in the making,
+// and gives its text piece by piece as the game goes.
 class Recorder {
 public:
     Recorder(Machine& m, std::string program);
+    // The recording's first piece: the PC it is made on.
+    std::string Begin();
+    // The key bytes since the last piece and a mark of the present, the sound having been
+    // `sound`: taken where the program waits.
+    std::string Mark(const SoundDigest& sound);
+    // The last piece: the key bytes since the one before and the end.
+    std::string End(EndKind how, int code, const SoundDigest& sound);
     // The recording as it ends now, with `how` and `code`, the sound having been `sound`.
     Recording Finish(EndKind how, int code, const SoundDigest& sound) const;
+    Micros Now() const { return machine_.Now(); }
 
 private:
     Machine& machine_;
     Recording header_;
     KeyLog keys_;
+    std::vector<JournalMark> marks_;
+    RecordingText text_;
 };
 
-// The end a machine has reached now.
+// The end a machine has reached now (as a mark keeps it, for a cut).
 RecordedEnd EndNow(Machine& m, EndKind how, int code, const SoundDigest& sound);
+// Where the player's PC ended the game, or its recording stops, its replay ends too: at the
+// recorded time, at the stop where the screen and the sound are as recorded (the program may
+// stop more than once at one time). Whether the machine stands there now.
+bool AtRecordedStop(Machine& m, const RecordedEnd& end, const SoundDigest& sound);

@@ -4,13 +4,14 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <cerrno>
+#include <cstring>
 #include <getopt.h>
 #include <algorithm>
 #include <sstream>
 
 #include "frontends/sdl/XdgDirs.h"
-#include "record/Recording.h"
+#include "record/RegularFile.h"
 
 namespace host {
 
@@ -38,6 +39,12 @@ std::string Quoted(std::string_view s) {
     quoted.append(s);
     quoted.push_back('\'');
     return quoted;
+}
+
+bool NamesAFile(std::string_view v, std::string& error) {
+    if (!v.empty()) return true;
+    error = "needs a file name, not an empty one";
+    return false;
 }
 
 const Option Options[] = {
@@ -80,15 +87,15 @@ const Option Options[] = {
          }
          return true;
      }},
-    {"record", 0, "FILE", "write a recording of the game to FILE when it ends", false,
-     [](Invocation& i, std::string_view v, std::string&) {
+    {"record", 0, "FILE", "write a recording of the game to FILE as it goes", false,
+     [](Invocation& i, std::string_view v, std::string& error) {
          i.recordTo = v;
-         return true;
+         return NamesAFile(v, error);
      }},
     {"replay", 0, "FILE", "play the game recorded in FILE (Esc ends it)", false,
-     [](Invocation& i, std::string_view v, std::string&) {
+     [](Invocation& i, std::string_view v, std::string& error) {
          i.replayFrom = v;
-         return true;
+         return NamesAFile(v, error);
      }},
     {"volume", 0, "0-100", "the sound's volume in percent (default 100)", true,
      [](Invocation& i, std::string_view v, std::string& error) {
@@ -313,18 +320,18 @@ std::string VersionText() {
 bool ReadInvocation(int argc, char** argv, Invocation& into, int& exitCode) {
     std::string path = ConfigPath();
     if (!path.empty()) {
-        std::ifstream file(path);
-        if (file) {
-            std::stringstream text;
-            text << file.rdbuf();
-            std::string error;
-            std::vector<std::string> skipped;
-            if (!ParseConfig(text.str(), into.settings, error, &skipped))
-                std::fprintf(stderr, "%s: %s: %s; the file is ignored\n", ProgramName, path.c_str(),
-                             error.c_str());
-            for (const std::string& line : skipped)
-                std::fprintf(stderr, "%s: %s: %s\n", ProgramName, path.c_str(), line.c_str());
-        }
+        FileText file = ReadRegularFile(path, MaxConfigBytes);
+        std::string error;
+        std::vector<std::string> skipped;
+        if (file.outcome == FileText::Outcome::Refused)
+            std::fprintf(stderr, "%s: %s: %s; the file is ignored\n", ProgramName, path.c_str(),
+                         file.why.c_str());
+        else if (file.outcome == FileText::Outcome::Read &&
+                 !ParseConfig(file.text, into.settings, error, &skipped))
+            std::fprintf(stderr, "%s: %s: %s; the file is ignored\n", ProgramName, path.c_str(),
+                         error.c_str());
+        for (const std::string& line : skipped)
+            std::fprintf(stderr, "%s: %s: %s\n", ProgramName, path.c_str(), line.c_str());
     }
     std::vector<std::string_view> args(argv + 1, argv + argc);
     std::string error;
@@ -338,15 +345,14 @@ bool ReadInvocation(int argc, char** argv, Invocation& into, int& exitCode) {
         exitCode = 2;
         return false;
     }
-    // Said now, not after an hour of play.
-    if (!into.recordTo.empty() && !CanSaveRecording(into.recordTo, error)) {
-        std::fprintf(stderr, "%s: --record %s\n", ProgramName, error.c_str());
-        exitCode = 2;
-        return false;
-    }
     if (into.help || into.version) {
-        std::fputs((into.help ? HelpText() : VersionText()).c_str(), stdout);
-        exitCode = 0;
+        // Into a full disk or a closed output it did not reach anyone.
+        bool written = std::fputs((into.help ? HelpText() : VersionText()).c_str(), stdout) >= 0;
+        written = std::fflush(stdout) == 0 && written;
+        if (!written)
+            std::fprintf(stderr, "%s: the %s could not be written: %s\n", ProgramName,
+                         into.help ? "help" : "version", std::strerror(errno));
+        exitCode = written ? 0 : 1;
         return false;
     }
     return true;

@@ -2,6 +2,7 @@
 // The host's command line and its config file. The game takes no arguments; these set up the PC
 // beneath it. Every option is one row of a table, so adding one is adding a row.
 #pragma once
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,8 @@ inline constexpr char CommandName[] = "Vorngame";
 inline constexpr char CommandName[] = "vorngame";
 #endif
 inline constexpr char ConfigFileName[] = "vorngame.conf";
+// A handful of settings; a bigger file is not one.
+inline constexpr std::size_t MaxConfigBytes = 64 * 1024;
 
 // What the command line asks for, beside the settings.
 struct Invocation {

@@ -86,6 +86,7 @@ bool HostBackend::DetectVga() {
 
 void HostBackend::WaitUntil(MachineView& m, Micros deadline) {
     if (endCheck_ && endCheck_()) throw ProgramHalt{endCode_};
+    if (waitWork_) waitWork_(m);
     if (StartingUp(m, deadline)) return m.AdvanceTo(deadline);
     map_.Follow(m.Now(), clock_.Now());
     SpareWork(map_.RealOf(deadline));

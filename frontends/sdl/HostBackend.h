@@ -65,6 +65,8 @@ public:
     // Runs `work` once, as soon as the machine's time is SpareWorkRoom ahead of real time (the
     // program waits, or its drawing has run ahead): what the start-up need not wait for.
     void AtFirstSpareTime(std::function<void()> work) { spareWork_ = std::move(work); }
+    // Runs `work` as each wait begins, where the program has just given the machine the turn.
+    void AtWaits(std::function<void(MachineView&)> work) { waitWork_ = std::move(work); }
     // There is no display, and that has been said: the graphics find no VGA, quietly.
     void WithoutDisplay() { noDisplay_ = true; }
     // The PC's keyboard plays a recording; typed keys never reach it.
@@ -128,6 +130,7 @@ private:
     std::function<void()> pause_;
     std::function<void(Micros)> resume_;
     std::function<void()> spareWork_;
+    std::function<void(MachineView&)> waitWork_;
     bool replaying_ = false;
     bool startingUp_ = true;
     bool endedByHost_ = false;

@@ -12,12 +12,16 @@
 #include "frontends/sdl/ConsolelessText.h"
 #include "frontends/sdl/LocalTime.h"
 #include "record/Replay.h"
+#include "frontends/sdl/X11Watch.h"
 #include "frontends/sdl/ShortSlices.h"
 #include "frontends/sdl/Window.h"
 
 namespace host {
 
 namespace {
+
+// How often the recording is written on as the game goes.
+constexpr Micros JournalInterval = 5 * MicrosPerSecond;
 
 // Microseconds since local midnight, as the PC's clock would have said.
 Micros LocalTimeOfDay() {
@@ -53,7 +57,7 @@ SdlLifetime::~SdlLifetime() {
 }
 
 int HostPc::Run(ProgramEntry program) {
-    signals_.Start(!recordTo_.empty());
+    signals_.Start(journal_ != nullptr);
     KeepTextWithoutConsole();
     AskForShortSlices();  // the program's thread: its waits must end on time
     std::string reason;
@@ -71,7 +75,7 @@ int HostPc::Run(ProgramEntry program) {
             backend_.AtFirstSpareTime([this] {
                 // A device can take tens of milliseconds to open. A stop meanwhile ends the process
                 // at once, as during the start-up, unless there is a recording to write.
-                if (recordTo_.empty()) signals_.Attend(false);
+                if (!journal_) signals_.Attend(false);
                 OpenSound();
                 signals_.Attend();
             });
@@ -89,20 +93,32 @@ int HostPc::Run(ProgramEntry program) {
     backend_.OnPause([this] { audio_->Pause(); },
                      [this](Micros paused) { audio_->Resume(paused); });
     std::optional<Recorder> recorder;
-    if (!recordTo_.empty()) recorder.emplace(machine, VORN_VERSION);
+    if (journal_) {
+        recorder.emplace(machine, VORN_VERSION);
+        journal_->Append(recorder->Begin(), 0);
+        // Every few seconds, as the program waits, what came since: a killed process or a lost
+        // power keeps all but those last seconds.
+        Micros nextMark = clock_.Now() + JournalInterval;
+        backend_.AtWaits([&, nextMark](MachineView& m) mutable {
+            if (clock_.Now() < nextMark) return;
+            journal_->Append(recorder->Mark(sound.Digest()), m.Now());
+            nextMark = clock_.Now() + JournalInterval;
+        });
+        // The display lost ends the process at once, where the game stands.
+        OnDisplayLost([&] {
+            FinishRecording(*recorder, EndKind::Host, DisplayLostExitCode, sound.Digest());
+        });
+    }
     std::optional<ReplayFeed> feed;
     bool replayDone = false;
     if (replay_) {
         feed.emplace(machine, *replay_);
-        // Where the player's PC ended the game, the replay ends too: at the recorded time, where
-        // the screen and the sound are as recorded (the program may stop more than once then).
         const RecordedEnd end = replay_->end;
         auto atEnd = [&replayDone, &sound, end](Machine& m) {
-            replayDone =
-                m.Now() > end.time || EndNow(m, EndKind::Host, end.code, sound.Digest()) == end;
+            replayDone = m.Now() > end.time || AtRecordedStop(m, end, sound.Digest());
             return replayDone;
         };
-        if (end.how == EndKind::Host)
+        if (end.how != EndKind::Halt)
             machine.HaltAt(end.time, end.code, [this, &machine, atEnd, end] {
                 if (atEnd(machine)) return true;
                 backend_.EndWhen([atEnd, &machine] { return atEnd(machine); }, end.code);
@@ -115,15 +131,13 @@ int HostPc::Run(ProgramEntry program) {
     map_.Anchor(machine.Now(), clock_.Now());
     int code = RunProgram(machine, program);
     backend_.EndWhen(nullptr, 0);
+    backend_.AtWaits(nullptr);
     backend_.Detach();
     EndKind how = backend_.EndedByHost() || replayDone ? EndKind::Host : EndKind::Halt;
-    if (recorder) {
-        std::string error;
-        if (!SaveRecording(recordTo_, recorder->Finish(how, code, sound.Digest()), error))
-            std::fprintf(stderr, "Vorngame: no recording: %s\n", error.c_str());
-    }
+    if (recorder) FinishRecording(*recorder, how, code, sound.Digest());
     if (replay_ && (replayDone || !backend_.EndedByHost()))
-        CompareWithRecording(EndNow(machine, how, code, sound.Digest()));
+        CompareWithRecording(
+            EndNow(machine, replayDone ? replay_->end.how : how, code, sound.Digest()));
     if (platform_.programEnded) platform_.programEnded(code);
     return code;
 }
@@ -136,8 +150,31 @@ void HostPc::OpenSound() {
         output_.Write(OutputWriter::Err, "Vorngame: no sound: " + reason + "\n");
 }
 
+void HostPc::FinishRecording(Recorder& recorder, EndKind how, int code, const SoundDigest& sound) {
+    OnDisplayLost(nullptr);
+    journal_->Append(recorder.End(how, code, sound), recorder.Now());
+    if (journal_->Finish()) return;
+    if (!journal_->Named()) {
+        std::fprintf(stderr, "Vorngame: no recording: %s: %s\n", journal_->Path().c_str(),
+                     journal_->Failure().c_str());
+        return;
+    }
+    std::fprintf(stderr, "Vorngame: the recording %s stops at %.3f s, where it was cut off: %s\n",
+                 journal_->Path().c_str(),
+                 static_cast<double>(journal_->KeptUpTo().value_or(0)) / MicrosPerSecond,
+                 journal_->Failure().c_str());
+}
+
 void HostPc::CompareWithRecording(const RecordedEnd& seen) const {
     const RecordedEnd& r = replay_->end;
+    if (r.how == EndKind::Cut) {
+        std::fprintf(stderr,
+                     "Vorngame: the recording stops at %.3f s, where it was cut off (its end was "
+                     "never written); the replay %s there\n",
+                     static_cast<double>(r.time) / MicrosPerSecond,
+                     seen == r ? "was as recorded up to" : "did not go as recorded up to");
+        return;
+    }
     if (seen == r) return;
     std::fprintf(stderr,
                  "Vorngame: the replay did not end as recorded (recorded: exit %d at %llu us, "

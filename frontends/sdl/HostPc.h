@@ -2,12 +2,15 @@
 // The player's real PC under the machine: a window, the keyboard, the audio device, standard
 // output, and real time.
 #pragma once
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "pc/Program.h"
 #include "record/Recording.h"
 #include "frontends/sdl/AudioDevice.h"
+#include "record/RecordingFile.h"
+#include "record/Replay.h"
 #include "frontends/sdl/HostBackend.h"
 #include "frontends/sdl/HostPlatform.h"
 #include "frontends/sdl/HostSettings.h"
@@ -37,8 +40,8 @@ public:
     // Runs the program on a machine of this PC until it halts; returns its exit code.
     int Run(ProgramEntry program);
 
-    // Writes a recording of the game to `path` when the program ends, however it ends.
-    void RecordTo(std::string path) { recordTo_ = std::move(path); }
+    // Writes a recording of the game into `journal` as it goes, its end however it ends.
+    void RecordTo(std::unique_ptr<RecordingJournal> journal) { journal_ = std::move(journal); }
     // Plays `r` on a PC set up as it was recorded, in real time, instead of the typed keys.
     void Replay(Recording r) { replay_ = std::move(r); }
 
@@ -52,14 +55,16 @@ public:
 private:
     // Opens the audio device, or says in one line why there is none.
     void OpenSound();
-    // The recording's end and the replay's differ: one line saying so.
+    // The recording's end and the replay's differ, or the recording was cut off: one line.
     void CompareWithRecording(const RecordedEnd& seen) const;
+    // The last piece of the recording written: one line when the file could not keep it all.
+    void FinishRecording(Recorder& recorder, EndKind how, int code, const SoundDigest& sound);
 
     StopSignals signals_;  // first: every thread started after it holds them back
     OutputWriter output_;  // last to go: its text is written while everything else ends
     HostPlatform platform_;
     HostSettings settings_;
-    std::string recordTo_;
+    std::unique_ptr<RecordingJournal> journal_;
     std::optional<Recording> replay_;
     SdlLifetime sdl_;
     RealClock clock_;

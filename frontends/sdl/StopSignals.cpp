@@ -26,7 +26,8 @@ int StopSignals::Descriptor() const { return -1; }
 #else
 namespace {
 
-constexpr int Stops[] = {SIGINT, SIGTERM};
+// Ctrl+C, the system's stop, the terminal closed (or ssh gone), Ctrl+\\: all end it alike.
+constexpr int Stops[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr int StopExitCode = 0;  // as the close button
 
 std::atomic<bool> attended{false}, requested{false};
@@ -61,6 +62,8 @@ StopSignals::StopSignals(bool installed) {
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGPIPE, &ignore, nullptr);
+    // Nor is a file grown to the size limit: the write says so and the recording keeps the rest.
+    sigaction(SIGXFSZ, &ignore, nullptr);
     if (wakeRead >= 0) return;  // one taker for the process
     int fds[2];
     if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return;  // then they keep their usual effect
@@ -71,8 +74,8 @@ StopSignals::StopSignals(bool installed) {
 }
 
 void StopSignals::Start(bool attend) {
-    if (wakeRead < 0 || taking) return;
     attended = attend;
+    if (wakeRead < 0 || taking) return;
     try {
         std::thread(TakeStops).detach();
         taking = true;

@@ -10,9 +10,21 @@
 #include <array>
 #include <atomic>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace host {
+
+namespace {
+
+std::function<void()>& LastWords() {
+    static std::function<void()> words;
+    return words;
+}
+
+}  // namespace
+
+void OnDisplayLost(std::function<void()> lastWords) { LastWords() = std::move(lastWords); }
 
 #if defined(VORN_HAS_XLIB) && defined(SDL_VIDEO_DRIVER_X11)
 namespace {
@@ -42,6 +54,7 @@ int OnError(::Display* from, XErrorEvent* error) {
 
 int OnIoError(::Display*) {
     SayIfReady("Vorngame: the connection to the X display was lost\n");
+    if (auto words = std::exchange(LastWords(), nullptr)) words();
     _exit(DisplayLostExitCode);  // Xlib cannot go on, nor may this return
 }
 

@@ -3,14 +3,19 @@
 // window destroyed by another program (xdotool windowclose, a window manager's kill) and the
 // connection to the X server lost (xkill, the server gone). A destroyed window is noticed, and
 // the host ends the program with DisplayLostExitCode; a lost connection ends the process at
-// once with that code. Either says one line on standard error.
+// once with that code, after its last words. Either says one line on standard error.
 #pragma once
 #include <SDL.h>
+
+#include <functional>
 
 namespace host {
 
 inline constexpr int DisplayLostExitCode = 3;  // 2 is a bad command line
 
+// What must still be done when the connection is lost and the process ends at once (a
+// recording's end written); it runs on the thread that was talking to the display.
+void OnDisplayLost(std::function<void()> lastWords);
 // Watches the window when it is on X11; does nothing elsewhere.
 void WatchX11Window(SDL_Window* window);
 // A window-system event SDL passes on, before it handles it: true when it is the watched

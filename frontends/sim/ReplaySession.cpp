@@ -32,17 +32,11 @@ RecordedEnd ReplaySession::RunToEnd() {
     const RecordedEnd& recorded = recording_.end;
     // A halt at the recorded time is seen only when the run may go a microsecond beyond it.
     sim_.RunUntil(recorded.how == EndKind::Halt ? recorded.time + 1 : recorded.time);
-    if (recorded.how == EndKind::Host && !sim_.Halted()) {
-        // The program may stop more than once at the recorded time (a wait ends, tones are
-        // set, the next wait starts); the host ended it at the stop whose screen and sound it
-        // recorded.
-        auto atEnd = [&] {
-            return EndNow(sim_.Pc(), EndKind::Host, recorded.code, DigestOf(sim_.Sounds())) ==
-                   recorded;
-        };
+    if (recorded.how != EndKind::Halt && !sim_.Halted()) {
+        auto atEnd = [&] { return AtRecordedStop(sim_.Pc(), recorded, DigestOf(sim_.Sounds())); };
         if (!atEnd()) sim_.RunUntil(atEnd, recorded.time + 1);
     }
     SoundDigest sound = DigestOf(sim_.Sounds());
     if (sim_.Halted()) return EndNow(sim_.Pc(), EndKind::Halt, sim_.ExitCode().value_or(-1), sound);
-    return EndNow(sim_.Pc(), EndKind::Host, recorded.code, sound);
+    return EndNow(sim_.Pc(), recorded.how, recorded.code, sound);
 }

@@ -3,6 +3,7 @@
 // their machine times, run to its recorded end.
 #pragma once
 #include "record/Recording.h"
+#include "record/RecordingFile.h"
 #include "record/Replay.h"
 #include "frontends/sim/Simulation.h"
 
@@ -21,7 +22,7 @@ public:
 
     Simulation& Sim() { return sim_; }
     // Runs to the recorded end and says how this replay ended there: the program halting at
-    // the recorded time, or, for an end by the host, the machine standing at that time.
+    // the recorded time, or, for an end by the host or a cut, the machine standing at that time.
     RecordedEnd RunToEnd();
 
 private:

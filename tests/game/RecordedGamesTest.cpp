@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <random>
 
 #include "record/Replay.h"
@@ -168,7 +169,16 @@ struct RandomGame {
     int presses;  // at least, over the game
 };
 
-Recording PlayRandomKeys(const RandomGame& g, int& presses) {
+SoundDigest DigestOf(const std::vector<SoundEvent>& events) {
+    SoundDigest d;
+    for (const SoundEvent& e : events) d.Add(e);
+    return d;
+}
+
+// With `journal`, the recording's text is also made as the host makes it: a mark every
+// `markEvery` of machine time at one of the stops, the end at the end.
+Recording PlayRandomKeys(const RandomGame& g, int& presses, std::string* journal = nullptr,
+                         Micros markEvery = Ms(5000)) {
     const PcKey pool[] = {keys::Space,   keys::Space,     keys::Space,     keys::Left,
                           keys::Right,   keys::Keypad4,   keys::Keypad6,   keys::Keypad8,
                           keys::Keypad2, keys::NumLock,   keys::LeftCtrl,  keys::LeftShift,
@@ -182,7 +192,13 @@ Recording PlayRandomKeys(const RandomGame& g, int& presses) {
     played.Start(VorngameProgram);
     std::vector<PcKey> held;
     presses = 0;
+    if (journal) *journal = recorder.Begin();
+    Micros nextMark = markEvery;
     while (played.Now() < g.length && !played.Halted()) {
+        if (journal && played.Now() >= nextMark) {
+            *journal += recorder.Mark(DigestOf(played.Sounds()));
+            nextMark = played.Now() + markEvery;
+        }
         Micros next = played.Now() + (held.empty() ? gap(rng) : shortHold(rng));
         // From then on, stops at one of the program's waits or drawings taken at random (a
         // wait just begun, a wait's end, a drawing), or half a second later within a wait.
@@ -199,7 +215,9 @@ Recording PlayRandomKeys(const RandomGame& g, int& presses) {
             ++presses;
         }
     }
-    return FinishRecording(played, recorder);
+    Recording r = FinishRecording(played, recorder);
+    if (journal) *journal += recorder.End(r.end.how, r.end.code, DigestOf(played.Sounds()));
+    return r;
 }
 
 class RandomKeysAsTaken : public ::testing::TestWithParam<RandomGame> {};
@@ -220,6 +238,37 @@ INSTANTIATE_TEST_SUITE_P(Seeds, RandomKeysAsTaken,
                                            RandomGame{2, Ms(20 * 60 * 1000), 1500},
                                            RandomGame{3, Ms(20 * 60 * 1000), 1500}),
                          [](const auto& info) { return "seed" + std::to_string(info.param.seed); });
+
+// Written as the game went and cut anywhere in its last block (a killed process, the power
+// gone): it replays to its last whole mark, to the screen and sound the mark keeps.
+TEST(RecordedOnTheSimulatedPc, AJournalCutAtEveryByteOfItsLastBlockReplaysToWhereItStops) {
+    int presses = 0;
+    std::string journal;
+    Recording whole = PlayRandomKeys({4, Ms(60 * 1000), 50}, presses, &journal);
+    ASSERT_EQ(journal, FormatRecording(whole));
+    ASSERT_GE(whole.marks.size(), 10u);
+    // The last block: the key lines after the mark before the last, the last mark, the end.
+    const std::size_t lastMark = journal.rfind("\nmark ");
+    const std::size_t blockStart =
+        journal.find('\n', journal.rfind("\nmark ", lastMark - 1) + 1) + 1;
+    std::optional<Recording> first, second;  // cut before and after the last mark's line ends
+    for (std::size_t cut = blockStart; cut < journal.size(); ++cut) {
+        std::string error;
+        auto r = ParseRecording(journal.substr(0, cut), error);
+        ASSERT_TRUE(r) << "cut at " << cut << ": " << error;
+        ASSERT_EQ(r->end.how, EndKind::Cut);
+        std::optional<Recording>& seen = r->marks.size() == whole.marks.size() ? second : first;
+        if (!seen) seen = r;
+        EXPECT_EQ(r->end, seen->end) << "cut at " << cut;
+        EXPECT_TRUE(r->keys == seen->keys) << "cut at " << cut;
+    }
+    ASSERT_TRUE(first && second);
+    for (const Recording& cut : {*first, *second}) {
+        EXPECT_EQ(cut.end, CutEnd(cut.marks.back()));
+        ReplaySession replay(cut, VorngameProgram);
+        EXPECT_EQ(replay.RunToEnd(), cut.end) << "cut at the mark of " << cut.end.time;
+    }
+}
 
 INSTANTIATE_TEST_SUITE_P(Games, RecordedOnTheSimulatedPc, ::testing::ValuesIn(Cases),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -293,19 +293,21 @@ TEST_F(ConfigFolder, ABrokenFileGivesOneLineAndIsIgnored) {
 }
 
 // A recording that could not be written, or one with nothing to replay, is said at the start.
-TEST_F(ConfigFolder, RecordingWhereNoFileCanBeOrWithAReplayEndsWithCode2) {
-    const std::string nowhere = (dir_ / "no-such-folder" / "game.vrec").string();
+// Where a recording can be written is found by the game's start (the host tests run it).
+TEST_F(ConfigFolder, RecordingWithAReplayOrAnEmptyNameEndsWithCode2) {
     const std::string here = (dir_ / "game.vrec").string();
     struct Case {
         std::vector<const char*> args;
         std::string says;
     };
+    const std::string noName = " needs a file name, not an empty one (see vorngame --help)\n";
     const Case cases[] = {
-        {{"--record", nowhere.c_str()}, "Vorngame: --record " + nowhere + ": cannot be written\n"},
-        {{"--record", dir_.c_str()},
-         "Vorngame: --record " + dir_.string() + ": cannot be written\n"},
         {{"--record", here.c_str(), "--replay", here.c_str()},
          "Vorngame: --record and --replay cannot be used together\n"},
+        {{"--record", ""}, "Vorngame: --record" + noName},
+        {{"--record="}, "Vorngame: --record" + noName},
+        {{"--replay", ""}, "Vorngame: --replay" + noName},
+        {{"--replay="}, "Vorngame: --replay" + noName},
     };
     for (const Case& c : cases) {
         host::Invocation got;

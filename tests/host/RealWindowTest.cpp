@@ -3,6 +3,8 @@
 // fullscreen, and closing the window.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -17,11 +19,13 @@
 #include "pc/Framebuffer.h"
 #include "game/Globals.h"
 #include "record/Recording.h"
+#include "record/RecordingFile.h"
 #include "game/Vorngame.h"
 #include "assets/HeliIcon.h"
 #include "host/XSession.h"
 #include "frontends/sdl/Letterbox.h"
 #include "frontends/sdl/Window.h"
+#include "frontends/sdl/X11Watch.h"
 #include "frontends/sim/ReplaySession.h"
 
 using namespace xtest;
@@ -602,6 +606,14 @@ protected:
                     p.At(g.x + r.x + x * scale + scale / 2, g.y + r.y + y * scale + scale / 2));
         return w;
     }
+    // Starts a game in the window that records into `path`, past the title.
+    void StartRecorded(const std::string& path) {
+        std::filesystem::remove(path);
+        ASSERT_NO_FATAL_FAILURE(Launch({"--record", path}));
+        ASSERT_TRUE(Shows([&](const Photo& p) { return AnyIn(p, LightRed, 80, 415, 300, 425); }));
+        ASSERT_TRUE(display_.XDoTool({"key", "Return"}));
+        ASSERT_TRUE(Shows([&](const Photo& p) { return Playing(p); }));
+    }
     // Holds this key (an xdotool name, or "" for none), letting go of the one held before.
     void Hold(const std::string& key) {
         if (key == held_) return;
@@ -653,13 +665,13 @@ protected:
         return false;
     }
     // The recording the window run wrote, replayed on the simulated PC: the same end.
-    void ExpectSameOnTheSimulatedPc(const std::string& path, EndKind how) {
+    void ExpectSameOnTheSimulatedPc(const std::string& path, EndKind how, int code = 0) {
         std::string error;
         auto recorded = LoadRecording(path, error);
         ASSERT_TRUE(recorded) << error;
         EXPECT_EQ(recorded->end.how, how);
-        EXPECT_EQ(recorded->end.code, 0);
-        EXPECT_GT(recorded->end.sounds, 0u);
+        EXPECT_EQ(recorded->end.code, code);
+        if (how != EndKind::Cut) EXPECT_GT(recorded->end.sounds, 0u);
         ReplaySession replay(*recorded, VorngameProgram);
         RecordedEnd seen = replay.RunToEnd();
         EXPECT_EQ(seen.how, recorded->end.how);
@@ -704,6 +716,8 @@ struct HostEnding {
 const HostEnding HostEndings[] = {
     {"SIGTERM", [](Display&, Child& g, unsigned long) { kill(g.Pid(), SIGTERM); }},
     {"SIGINT", [](Display&, Child& g, unsigned long) { kill(g.Pid(), SIGINT); }},
+    {"SIGHUP", [](Display&, Child& g, unsigned long) { kill(g.Pid(), SIGHUP); }},
+    {"SIGQUIT", [](Display&, Child& g, unsigned long) { kill(g.Pid(), SIGQUIT); }},
     {"WindowClosed", [](Display& d, Child&, unsigned long window) { d.AskToClose(window); }},
 };
 
@@ -756,6 +770,85 @@ TEST_P(EndedByTheHost, LeavesARecordingThatReplaysToThatMoment) {
 
 INSTANTIATE_TEST_SUITE_P(Ways, EndedByTheHost, ::testing::ValuesIn(HostEndings),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The display lost (the X server gone) ends the process at once with its code, the recording's
+// end written first.
+TEST_F(RecordedWindow, TheDisplayLostLeavesTheRecordingWithItsEnd) {
+    std::string path = RecordingPath("display-lost");
+    ASSERT_NO_FATAL_FAILURE(StartRecorded(path));
+    Hold("Left");
+    std::this_thread::sleep_for(1500ms);
+    display_.StopServer();
+    EXPECT_EQ(game_->Wait(Patience), host::DisplayLostExitCode);
+    ASSERT_NO_FATAL_FAILURE(
+        ExpectSameOnTheSimulatedPc(path, EndKind::Host, host::DisplayLostExitCode));
+    std::filesystem::remove(path);
+}
+
+// Killed outright: the recording was written as the game went, and what the file holds replays
+// up to its last mark, a few seconds before the end.
+TEST_F(RecordedWindow, KilledOutrightTheRecordingKeepsAllButTheLastSeconds) {
+    std::string path = RecordingPath("killed");
+    ASSERT_NO_FATAL_FAILURE(StartRecorded(path));
+    Hold("Right");
+    std::this_thread::sleep_for(2s);
+    Hold("space");
+    std::this_thread::sleep_for(10s);
+    Hold("");
+    kill(game_->Pid(), SIGKILL);
+    EXPECT_EQ(game_->Wait(Patience), -1);
+    ASSERT_NO_FATAL_FAILURE(ExpectSameOnTheSimulatedPc(path, EndKind::Cut));
+    std::string error;
+    auto cut = LoadRecording(path, error);
+    ASSERT_TRUE(cut) << error;
+    EXPECT_GE(cut->end.time, 5 * MicrosPerSecond) << "less than its first seconds";
+    EXPECT_LT(lasersLeft_, 30) << "the shots are not in what was kept";
+    std::filesystem::remove(path);
+}
+
+// A player's random keys, as a hand on a keyboard gives them: short space presses, arrows and
+// the keypad with NumLock on and off, the modifiers, Tab and Backspace, keys held together and
+// held into their repeats. Recorded in the window, the game replays on the simulated PC exactly.
+TEST_F(RecordedWindow, RandomKeysWithShortPressesReplayExactly) {
+    std::string path = RecordingPath("random-keys");
+    ASSERT_NO_FATAL_FAILURE(StartRecorded(path));
+    const std::vector<std::string> pool = {"space",   "space",    "space", "space",     "Left",
+                                           "Right",   "KP_4",     "KP_6",  "KP_8",      "KP_2",
+                                           "Up",      "Num_Lock", "Tab",   "BackSpace", "Control_L",
+                                           "Shift_L", "Shift_R",  "Alt_L", "a",         "Return"};
+    std::mt19937 rng(20261225);
+    std::uniform_int_distribution<std::size_t> pick(0, pool.size() - 1);
+    std::uniform_int_distribution<int> shortHold(35, 120), longHold(120, 900), gap(0, 150);
+    constexpr int Seconds = 90;
+    // In pieces of a few seconds each: an xdotool run may take at most ten.
+    std::vector<std::vector<std::string>> pieces(1);
+    for (int ms = 0; ms < Seconds * 1000;) {
+        if (ms > 5000 * static_cast<int>(pieces.size())) pieces.emplace_back();
+        std::vector<std::string>& script = pieces.back();
+        std::string key = pool[pick(rng)];
+        int hold = rng() % 4 ? shortHold(rng) : longHold(rng);
+        auto pause = [&](int t) {
+            script.insert(script.end(), {"sleep", std::to_string(t / 1000.0)});
+            ms += t;
+        };
+        script.insert(script.end(), {"keydown", key});
+        if (key != "space" && rng() % 4 == 0) {  // held while the space bar is tapped
+            pause(gap(rng) / 3);
+            script.insert(script.end(), {"keydown", "space"});
+            pause(hold);
+            script.insert(script.end(), {"keyup", "space"});
+        } else {
+            pause(hold);
+        }
+        script.insert(script.end(), {"keyup", key});
+        pause(gap(rng));
+    }
+    for (const auto& piece : pieces) ASSERT_TRUE(display_.XDoTool(piece));
+    kill(game_->Pid(), SIGTERM);
+    EXPECT_EQ(game_->Wait(Patience), 0);
+    ASSERT_NO_FATAL_FAILURE(ExpectSameOnTheSimulatedPc(path, EndKind::Host));
+    std::filesystem::remove(path);
+}
 
 }  // namespace
 

@@ -21,6 +21,7 @@
 
 #include "pc/Framebuffer.h"
 #include "record/Recording.h"
+#include "record/RecordingFile.h"
 #include "host/XSession.h"
 #include "frontends/sdl/Letterbox.h"
 #include "frontends/sdl/Window.h"

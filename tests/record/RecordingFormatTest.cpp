@@ -12,6 +12,7 @@
 
 #include "pc/PcKeys.h"
 #include "record/Recording.h"
+#include "record/RecordingFile.h"
 
 namespace {
 
@@ -39,6 +40,17 @@ Recording SomeRecording(const std::vector<KeyByte>& bytes = SomeKeys()) {
     r.keys = log.Lines();
     r.end = {EndKind::Halt,         0,    log.LastTime() + 5000,
              0x0123456789abcdefull, 1234, 0xfedcba9876543210ull};
+    return r;
+}
+
+// Written as the game goes: marks between the key lines say how far the file was written, each
+// with the screen and the sound then and a check of the text before it.
+Recording MarkedRecording() {
+    Recording r = SomeRecording();
+    // After the tap; after the arrow let go of; at the end.
+    r.marks = {{2, 1'900'000, 0x89abcdef, 0x01234567},
+               {5, 3'400'000, 0x00000001, 0xfffffffe},
+               {r.keys.size(), r.end.time, 0x12345678, 0x9abcdef0}};
     return r;
 }
 
@@ -134,8 +146,8 @@ std::string Replace(std::string text, const std::string& from, const std::string
 
 const Refusal Refusals[] = {
     {"OtherFormatVersion",
-     [](std::string t) { return Replace(t, "vorngame-recording 1", "vorngame-recording 2"); },
-     "line 1: recording format version 2; this program reads version 1"},
+     [](std::string t) { return Replace(t, "vorngame-recording 2", "vorngame-recording 3"); },
+     "line 1: recording format version 3; this program reads versions 1 to 2"},
     {"NotARecording", [](std::string) { return std::string("\x89PNG\r\n\x1a\n..."); },
      "line 1: not a Vorngame recording"},
     {"SomethingElseEntirely", [](std::string) { return std::string("hello world\n"); },
@@ -189,52 +201,136 @@ INSTANTIATE_TEST_SUITE_P(Cases, RecordingRefused, ::testing::ValuesIn(Refusals),
 
 // Thousands of damaged files: random bytes changed, inserted or removed, cuts anywhere, with
 // the check line left as it was and made to fit. Each is refused with a line number, or reads
-// as exactly what its text says (written again, it is the same text).
+// as exactly what its text says (written again, it is the same text), or, written as the game
+// went, as what it says up to a mark.
 TEST(RecordingFormat, DamagedFilesAreRefusedNeverMisread) {
-    const std::string good = FormatRecording(SomeRecording());
-    std::mt19937 rng(1234);
-    auto pick = [&](std::size_t n) {
-        return std::uniform_int_distribution<std::size_t>(0, n)(rng);
-    };
-    const std::string alphabet = "0123456789abcdef *-\nkeysendhalthost\xff\x00";
-    int refused = 0, accepted = 0;
-    for (int trial = 0; trial < 4000; ++trial) {
-        std::string t = good;
-        int edits = 1 + static_cast<int>(pick(3));
-        for (int e = 0; e < edits; ++e) {
-            std::size_t at = pick(t.size() - 1);
-            char c = rng() % 3 ? alphabet[pick(alphabet.size() - 1)] : static_cast<char>(rng());
-            switch (pick(3)) {
-                case 0:
-                    t[at] = c;
-                    break;
-                case 1:
-                    t.insert(t.begin() + static_cast<long>(at), c);
-                    break;
-                case 2:
-                    t.erase(at, 1 + pick(8));
-                    break;
-                default:
-                    t.resize(at);
-                    break;
+    for (const Recording& made : {SomeRecording(), MarkedRecording()}) {
+        const std::string good = FormatRecording(made);
+        std::mt19937 rng(1234);
+        auto pick = [&](std::size_t n) {
+            return std::uniform_int_distribution<std::size_t>(0, n)(rng);
+        };
+        const std::string alphabet = "0123456789abcdef *-\nkeysendhalthost\xff\x00";
+        int refused = 0, accepted = 0;
+        for (int trial = 0; trial < 4000; ++trial) {
+            std::string t = good;
+            int edits = 1 + static_cast<int>(pick(3));
+            for (int e = 0; e < edits; ++e) {
+                std::size_t at = pick(t.size() - 1);
+                char c = rng() % 3 ? alphabet[pick(alphabet.size() - 1)] : static_cast<char>(rng());
+                switch (pick(3)) {
+                    case 0:
+                        t[at] = c;
+                        break;
+                    case 1:
+                        t.insert(t.begin() + static_cast<long>(at), c);
+                        break;
+                    case 2:
+                        t.erase(at, 1 + pick(8));
+                        break;
+                    default:
+                        t.resize(at);
+                        break;
+                }
+                if (t.empty()) t = "x";
             }
-            if (t.empty()) t = "x";
-        }
-        for (const std::string& damaged : {t, Recheck(t)}) {
-            std::string error;
-            auto r = ParseRecording(damaged, error);
-            if (!r) {
-                ++refused;
-                EXPECT_EQ(error.rfind("line ", 0), 0u) << error;
-            } else {
-                ++accepted;
-                ASSERT_EQ(FormatRecording(*r), damaged);
+            for (const std::string& damaged : {t, Recheck(t)}) {
+                std::string error;
+                auto r = ParseRecording(damaged, error);
+                if (!r) {
+                    ++refused;
+                    EXPECT_EQ(error.rfind("line ", 0), 0u) << error;
+                } else {
+                    ++accepted;
+                    if (r->end.how == EndKind::Cut)
+                        ASSERT_EQ(damaged.rfind(FormatRecording(*r), 0), 0u);
+                    else
+                        ASSERT_EQ(FormatRecording(*r), damaged);
+                }
             }
         }
+        // Raw damage never gets past the check line; some damage made to fit is still a recording.
+        EXPECT_GT(refused, 4000);
+        EXPECT_GT(accepted, 0);
     }
-    // Raw damage never gets past the check line; some damage made to fit is still a recording.
-    EXPECT_GT(refused, 4000);
-    EXPECT_GT(accepted, 0);
 }
 
 }  // namespace
+
+TEST(RecordingFormat, MarksAreWrittenAndReadBackAndThePiecesJoinedAreTheText) {
+    Recording r = MarkedRecording();
+    std::string text = FormatRecording(r);
+    EXPECT_NE(text.find("\nmark 340000 89abcdef 01234567 "), std::string::npos) << text;
+    std::string error;
+    auto back = ParseRecording(text, error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(back->marks, r.marks);
+    EXPECT_EQ(back->end, r.end);
+    EXPECT_EQ(FormatRecording(*back), text);
+    // As the recorder hands them out.
+    RecordingText pieces;
+    std::string joined = pieces.Header(r);
+    std::size_t from = 0;
+    for (const JournalMark& m : r.marks) {
+        joined += pieces.Block(
+            {r.keys.begin() + static_cast<long>(from), r.keys.begin() + static_cast<long>(m.lines)},
+            m);
+        from = m.lines;
+    }
+    joined += pieces.End({r.keys.begin() + static_cast<long>(from), r.keys.end()}, r.end);
+    EXPECT_EQ(joined, text);
+}
+
+// Wherever the writing stopped (a killed process, the power gone), the file is the recording up
+// to its last whole mark, which ends there; before any mark there is nothing to replay.
+TEST(RecordingFormat, AJournalCutAtEveryByteEndsAtItsLastWholeMark) {
+    Recording r = MarkedRecording();
+    const std::string text = FormatRecording(r);
+    std::vector<std::size_t> markEnds;  // where each mark's line ends
+    for (std::size_t at = text.find("\nmark "); at != std::string::npos;
+         at = text.find("\nmark ", at + 1))
+        markEnds.push_back(text.find('\n', at + 1) + 1);
+    ASSERT_EQ(markEnds.size(), r.marks.size());
+    for (std::size_t cut = 0; cut < text.size(); ++cut) {
+        std::string error;
+        auto back = ParseRecording(text.substr(0, cut), error);
+        std::size_t whole = 0;
+        while (whole < markEnds.size() && markEnds[whole] <= cut) ++whole;
+        if (whole == 0) {
+            ASSERT_FALSE(back) << "cut at " << cut;
+            EXPECT_EQ(error.rfind("line ", 0), 0u) << error;
+            continue;
+        }
+        ASSERT_TRUE(back) << "cut at " << cut << ": " << error;
+        const JournalMark& last = r.marks[whole - 1];
+        EXPECT_EQ(back->end, CutEnd(last)) << "cut at " << cut;
+        EXPECT_EQ(back->end.how, EndKind::Cut);
+        EXPECT_EQ(back->keys.size(), last.lines);
+        EXPECT_EQ(FormatRecording(*back), text.substr(0, markEnds[whole - 1]));
+    }
+}
+
+TEST(RecordingFormat, MarksOutOfPlaceOrDamagedAreRefused) {
+    const std::string text = FormatRecording(MarkedRecording());
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* says;
+    };
+    std::string v1 = Replace(text, "vorngame-recording 2", "vorngame-recording 1");
+    std::string early = text;  // the tap let go of after the mark that says it came before
+    early.replace(early.find("\n60000 b9\n"), 11,
+                  "\nmark 1 00000000 00000000 00000000\n60000 b9\n");
+    std::string damaged = text;
+    damaged[damaged.find("mark ") - 3] ^= 1;  // a key line before the first mark
+    const Case cases[] = {
+        {"a mark in version 1", Recheck(v1), "a key line is"},
+        {"a key byte before the mark above it", Recheck(early), "before the mark above it"},
+        {"damage before a mark", damaged, "the check digest does not match"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(ParseRecording(c.text, error)) << c.name;
+        EXPECT_EQ(error.rfind("line ", 0), 0u) << c.name << ": " << error;
+    }
+}

@@ -9,6 +9,7 @@
 #include <random>
 
 #include "record/Recording.h"
+#include "record/RecordingFile.h"
 #include "record/Replay.h"
 #include "game/Vorngame.h"
 #include "frontends/sim/ReplaySession.h"

@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Recordings on disk. One is written as the game goes, as a journal: the name is checked and a
+// temporary file beside it set up before the game starts, the temporary takes the name with its
+// first piece, and every piece after it is appended and flushed to the disk at once, so that
+// whatever ends the process leaves all but the last few seconds. Only a regular file is ever
+// replaced, and read.
+#pragma once
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "pc/Time.h"
+#include "record/Recording.h"
+
+// What a recording of a long game is likely to take; room for it is found at the start.
+inline constexpr std::size_t LikelyRecordingBytes = 1u << 20;
+
+class RecordingJournal {
+public:
+    // Ready to write a recording under `path`; nothing, with `error` naming the file and why,
+    // for an empty name, a name that is something other than a regular file (a folder, a FIFO, a
+    // device, a socket, a symbolic link), a folder where it cannot be written, or a disk without
+    // room for LikelyRecordingBytes.
+    static std::unique_ptr<RecordingJournal> Create(const std::string& path, std::string& error);
+    ~RecordingJournal();
+    RecordingJournal(const RecordingJournal&) = delete;
+    RecordingJournal& operator=(const RecordingJournal&) = delete;
+
+    // Appends `text`, which covers the game up to machine time `upTo`, and flushes it to the
+    // disk. After a failure nothing more is written.
+    bool Append(std::string_view text, Micros upTo);
+    // The last piece is written: the file keeps only what it holds.
+    bool Finish();
+
+    const std::string& Path() const { return path_; }
+    // What went wrong ("" when nothing), and up to when the file holds the game then.
+    const std::string& Failure() const { return failure_; }
+    std::optional<Micros> KeptUpTo() const { return keptUpTo_; }
+    // Whether the name holds the recording yet (its first piece was written).
+    bool Named() const { return named_; }
+
+private:
+    RecordingJournal(std::string path, std::string temp, int fd);
+    bool Fail(const std::string& what);
+
+    std::string path_;
+    std::string temp_;
+    int fd_ = -1;
+    std::size_t size_ = 0;
+    bool named_ = false;
+    std::string failure_;
+    std::optional<Micros> keptUpTo_;
+};
+
+// A recording written whole (a simulated game's): `error` names the file.
+bool SaveRecording(const std::string& path, const Recording& r, std::string& error);
+// Read only from a regular file of at most MaxRecordingFileBytes; `error` names the file.
+std::optional<Recording> LoadRecording(const std::string& path, std::string& error);
