@@ -116,7 +116,9 @@ TEST_F(GivenFiles, RecordTakesOnlyAFreeNameOrARegularFile) {
         if (!c.takes) {
             EXPECT_EQ(Lines(err), 1) << c.name << ": " << err;
             EXPECT_EQ(err.rfind("Vorngame: --record", 0), 0u) << c.name << ": " << err;
-            if (!c.file.empty()) EXPECT_EQ(KindOf(path), before) << c.name;
+            if (!c.file.empty()) {
+                EXPECT_EQ(KindOf(path), before) << c.name;
+            }
             continue;
         }
         std::string error;

@@ -671,7 +671,9 @@ protected:
         ASSERT_TRUE(recorded) << error;
         EXPECT_EQ(recorded->end.how, how);
         EXPECT_EQ(recorded->end.code, code);
-        if (how != EndKind::Cut) EXPECT_GT(recorded->end.sounds, 0u);
+        if (how != EndKind::Cut) {
+            EXPECT_GT(recorded->end.sounds, 0u);
+        }
         ReplaySession replay(*recorded, VorngameProgram);
         RecordedEnd seen = replay.RunToEnd();
         EXPECT_EQ(seen.how, recorded->end.how);

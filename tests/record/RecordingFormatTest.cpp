@@ -319,8 +319,7 @@ TEST(RecordingFormat, MarksOutOfPlaceOrDamagedAreRefused) {
     };
     std::string v1 = Replace(text, "vorngame-recording 2", "vorngame-recording 1");
     std::string early = text;  // the tap let go of after the mark that says it came before
-    early.replace(early.find("\n60000 b9\n"), 11,
-                  "\nmark 1 00000000 00000000 00000000\n60000 b9\n");
+    early.insert(early.find("60000 b9\n"), "mark 1 00000000 00000000 00000000\n");
     std::string damaged = text;
     damaged[damaged.find("mark ") - 3] ^= 1;  // a key line before the first mark
     const Case cases[] = {
