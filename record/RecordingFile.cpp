@@ -12,7 +12,6 @@
 #include <io.h>
 #include <process.h>
 #else
-#include <sys/statvfs.h>
 #include <unistd.h>
 #endif
 
@@ -45,24 +44,18 @@ std::string Folder(const std::string& path) {
     return parent.empty() ? "." : parent.string();
 }
 
-// Room for a recording's likely size: taken from the disk now where the file system can, else
-// looked for.
+// Room for a recording's likely size, taken from the disk now: the file is that long from the
+// start (its tail zeros, which a reader takes for a file cut off) and cut to what it holds at
+// the end.
 bool Reserve(int fd, const std::string& folder) {
-#if defined(__linux__)
-    if (fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(LikelyRecordingBytes)) == 0)
-        return true;
-    if (errno != EOPNOTSUPP && errno != ENOSYS) return false;
-#else
-    (void)fd;
-#endif
 #if !defined(_WIN32)
-    struct statvfs fs {};
-    if (statvfs(folder.c_str(), &fs) != 0) return true;  // nothing known: the writes will tell
-    if (static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize >= LikelyRecordingBytes)
-        return true;
-    errno = ENOSPC;
+    (void)folder;
+    int failed = posix_fallocate(fd, 0, static_cast<off_t>(LikelyRecordingBytes));
+    if (failed == 0) return true;
+    errno = failed;
     return false;
 #else
+    (void)fd;
     std::error_code failed;
     auto space = std::filesystem::space(folder, failed);
     if (failed || space.available >= LikelyRecordingBytes) return true;
@@ -132,7 +125,7 @@ bool RecordingJournal::Fail(const std::string& what) {
     return false;
 }
 
-bool RecordingJournal::Append(std::string_view text, Micros upTo) {
+bool RecordingJournal::Write(std::string_view text) {
     if (!failure_.empty() || fd_ < 0) return false;
     for (std::size_t done = 0; done < text.size();) {
         auto n = WriteSome(fd_, text.data() + done, text.size() - done);
@@ -141,58 +134,66 @@ bool RecordingJournal::Append(std::string_view text, Micros upTo) {
         done += static_cast<std::size_t>(n);
     }
     size_ += text.size();
-    if (!SyncToDisk(fd_)) return Fail("cannot be written");
-#if !defined(_WIN32)
-    // Windows renames no open file: there the name is taken at the end.
-    if (!named_) {
-        bool exists = false;
-        if (std::string kind = NotRegularKind(path_, exists); exists && !kind.empty()) {
-            errno = EEXIST;
-            return Fail("became " + kind + " meanwhile");
-        }
-        std::error_code failed;
-        std::filesystem::rename(temp_, path_, failed);
-        if (failed) {
-            errno = failed.value();
-            return Fail("cannot take its name");
-        }
-        named_ = true;
-        SyncFolder(Folder(path_));
-    }
+    return SyncToDisk(fd_) || Fail("cannot be written");
+}
+
+bool RecordingJournal::TakeName() {
+    if (named_) return true;
+#if defined(_WIN32)
+    // Windows renames no open file: there the name is taken as the file is closed.
+    if (fd_ >= 0) return true;
 #endif
+    bool exists = false;
+    if (std::string kind = NotRegularKind(path_, exists); exists && !kind.empty()) {
+        errno = EEXIST;
+        return Fail("became " + kind + " meanwhile");
+    }
+    std::error_code failed;
+    std::filesystem::rename(temp_, path_, failed);  // replaces an older file, also on Windows
+    if (failed) {
+        errno = failed.value();
+        return Fail("cannot take its name");
+    }
+    named_ = true;
+    SyncFolder(Folder(path_));
+    return true;
+}
+
+bool RecordingJournal::Begin(std::string_view header) { return Write(header); }
+
+bool RecordingJournal::Append(std::string_view text, Micros upTo) {
+    if (!Write(text) || !TakeName()) return false;
     keptUpTo_ = upTo;
     return true;
 }
 
-bool RecordingJournal::Finish() {
+bool RecordingJournal::Finish(std::string_view last) {
     if (fd_ < 0) return failure_.empty();
-    bool ok = failure_.empty();
+    bool ok = Write(last);
 #if !defined(_WIN32)
     // The room taken at the start and not used goes back to the disk.
-    if (ftruncate(fd_, static_cast<off_t>(size_)) != 0 && ok) ok = Fail("cannot be written");
+    if (ok && ftruncate(fd_, static_cast<off_t>(size_)) != 0) ok = Fail("cannot be written");
     if (ok && fsync(fd_) != 0) ok = Fail("cannot be written");
+    // Its folder removed while the game went on, the file went with it.
+    struct stat held {
+    }, named{};
+    if (ok && named_ &&
+        (fstat(fd_, &held) != 0 || stat(path_.c_str(), &named) != 0 ||
+         held.st_ino != named.st_ino || held.st_dev != named.st_dev)) {
+        errno = ENOENT;
+        ok = Fail("taken away while the game went on");
+        named_ = false;
+    }
 #endif
     CloseFile(fd_);
     fd_ = -1;
-#if defined(_WIN32)
-    if (ok && !named_) {
-        std::error_code failed;
-        std::filesystem::rename(temp_, path_, failed);  // replaces an older file, also on Windows
-        if (failed) {
-            errno = failed.value();
-            ok = Fail("cannot take its name");
-        } else {
-            named_ = true;
-        }
-    }
-#endif
-    return ok;
+    return ok && TakeName();
 }
 
 bool SaveRecording(const std::string& path, const Recording& r, std::string& error) {
     auto journal = RecordingJournal::Create(path, error);
     if (!journal) return false;
-    if (journal->Append(FormatRecording(r), r.end.time) && journal->Finish()) return true;
+    if (journal->Begin(FormatRecording(r)) && journal->Finish()) return true;
     error = path + ": " + journal->Failure();
     return false;
 }

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Recordings on disk. One is written as the game goes, as a journal: the name is checked and a
-// temporary file beside it set up before the game starts, the temporary takes the name with its
-// first piece, and every piece after it is appended and flushed to the disk at once, so that
-// whatever ends the process leaves all but the last few seconds. Only a regular file is ever
-// replaced, and read.
+// temporary file beside it set up before the game starts; every piece is appended and flushed
+// to the disk at once, and the temporary takes the name with the first piece after the header
+// (the game's first seconds), so that an earlier recording there stays until the new game has
+// something to keep, and whatever ends the process then leaves all but the last few seconds.
+// Only a regular file is ever replaced, and read.
 #pragma once
 #include <memory>
 #include <optional>
@@ -27,11 +28,14 @@ public:
     RecordingJournal(const RecordingJournal&) = delete;
     RecordingJournal& operator=(const RecordingJournal&) = delete;
 
+    // Writes the recording's header, still under the temporary name.
+    bool Begin(std::string_view header);
     // Appends `text`, which covers the game up to machine time `upTo`, and flushes it to the
-    // disk. After a failure nothing more is written.
+    // disk; the file has its name from then on. After a failure nothing more is written.
     bool Append(std::string_view text, Micros upTo);
-    // The last piece is written: the file keeps only what it holds.
-    bool Finish();
+    // Writes the last piece: the file keeps only what it holds, under its name. A name taken
+    // away meanwhile (its folder removed) is a failure: nothing was kept.
+    bool Finish(std::string_view last = {});
 
     const std::string& Path() const { return path_; }
     // What went wrong ("" when nothing), and up to when the file holds the game then.
@@ -43,6 +47,8 @@ public:
 private:
     RecordingJournal(std::string path, std::string temp, int fd);
     bool Fail(const std::string& what);
+    bool Write(std::string_view text);
+    bool TakeName();
 
     std::string path_;
     std::string temp_;

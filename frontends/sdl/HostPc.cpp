@@ -95,7 +95,7 @@ int HostPc::Run(ProgramEntry program) {
     std::optional<Recorder> recorder;
     if (journal_) {
         recorder.emplace(machine, VORN_VERSION);
-        journal_->Append(recorder->Begin(), 0);
+        journal_->Begin(recorder->Begin());
         // Every few seconds, as the program waits, what came since: a killed process or a lost
         // power keeps all but those last seconds.
         Micros nextMark = clock_.Now() + JournalInterval;
@@ -152,8 +152,7 @@ void HostPc::OpenSound() {
 
 void HostPc::FinishRecording(Recorder& recorder, EndKind how, int code, const SoundDigest& sound) {
     OnDisplayLost(nullptr);
-    journal_->Append(recorder.End(how, code, sound), recorder.Now());
-    if (journal_->Finish()) return;
+    if (journal_->Finish(recorder.End(how, code, sound))) return;
     if (!journal_->Named()) {
         std::fprintf(stderr, "Vorngame: no recording: %s: %s\n", journal_->Path().c_str(),
                      journal_->Failure().c_str());

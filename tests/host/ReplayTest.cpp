@@ -101,8 +101,8 @@ TEST(RecordingLost, AtTheEndIsSaidAndTheGameEndsAsItWould) {
     std::filesystem::remove_all(folder);
 }
 
-// Onto an earlier recording: it stays as it was while the game plays, and the new game
-// replaces it at the end.
+// Onto an earlier recording: it stays as it was while the new game starts (until the game's
+// first seconds are written), and the new game replaces it.
 TEST(RecordingOntoAnExistingFile, KeepsItWhileTheGamePlaysAndReplacesItAtTheEnd) {
     auto folder =
         std::filesystem::temp_directory_path() / ("vorngame-again-" + std::to_string(getpid()));

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -15,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "record/RecordingFile.h"
 #include "record/RegularFile.h"
@@ -41,6 +44,11 @@ public:
 private:
     fs::path dir_;
 };
+
+std::string Slurp(const std::string& path) {
+    std::ifstream f(path);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
 
 // What a name is, to see that a refusal left it so.
 std::string KindOf(const std::string& path) {
@@ -130,7 +138,7 @@ TEST(RecordingFile, OnlyAFreeNameOrARegularFileTakesARecording) {
         Recording r;
         r.program = "1.0.0";
         r.end = {EndKind::Halt, 0, 5000, 1, 2, 3};
-        ASSERT_TRUE(journal->Append(FormatRecording(r), r.end.time)) << journal->Failure();
+        ASSERT_TRUE(journal->Begin(FormatRecording(r))) << journal->Failure();
         ASSERT_TRUE(journal->Finish()) << journal->Failure();
         journal.reset();
         auto back = LoadRecording(path, error);
@@ -144,6 +152,29 @@ TEST(RecordingFile, OnlyAFreeNameOrARegularFileTakesARecording) {
     EXPECT_NE(error.find("empty name"), std::string::npos) << error;
 }
 
+// No room for a recording's likely size: found before the game starts, in one line, and nothing
+// is left behind. (A limit on the file's size stands in for a full disk.)
+TEST(RecordingFile, NoRoomForARecordingIsFoundAtTheStart) {
+    Scratch dir("room");
+    struct sigaction ignore {
+    }, before{};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &before);
+    rlimit was{};
+    getrlimit(RLIMIT_FSIZE, &was);
+    rlimit small = was;
+    small.rlim_cur = 64 * 1024;
+    setrlimit(RLIMIT_FSIZE, &small);
+    std::string error;
+    auto journal = RecordingJournal::Create(dir.Path("game.vrec"), error);
+    setrlimit(RLIMIT_FSIZE, &was);
+    sigaction(SIGXFSZ, &before, nullptr);
+    EXPECT_FALSE(journal);
+    EXPECT_NE(error.find("no room for a recording"), std::string::npos) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    EXPECT_EQ(dir.Entries(), 0u);
+}
+
 // Killed while the game goes on: what was written reads as a recording that stops at its last
 // mark, under the name given.
 TEST(RecordingFile, AJournalNeverFinishedReadsAsCutAtItsLastMark) {
@@ -155,11 +186,13 @@ TEST(RecordingFile, AJournalNeverFinishedReadsAsCutAtItsLastMark) {
     Recording r;
     r.program = "1.0.0";
     RecordingText text;
-    ASSERT_TRUE(journal->Append(text.Header(r), 0));
-    EXPECT_EQ(KindOf(path), "regular") << "the name is taken with the first piece";
+    std::ofstream(path) << "an earlier recording";
+    ASSERT_TRUE(journal->Begin(text.Header(r)));
+    EXPECT_EQ(Slurp(path), "an earlier recording") << "replaced before the game had anything";
     KeyLine tap{1, {1'000'000, 0}, {0x39, 0}, 1};
     JournalMark mark{1, 5'000'000, 0xabc, 0xdef};
     ASSERT_TRUE(journal->Append(text.Block({tap}, mark), mark.time));
+    EXPECT_EQ(Slurp(path).rfind("vorngame-recording ", 0), 0u) << "the name not taken";
     KeyLine release{1, {4'100'000, 0}, {0xB9, 0}, 1};
     ASSERT_TRUE(journal->Append(
         text.End({release}, {EndKind::Host, 0, 9'000'000, 1, 2, 3}).substr(0, 7), mark.time));
