@@ -2,6 +2,9 @@
 // Gamepads as the keyboard's keys, as in the game's own window: the D-pad or the left stick are
 // the arrows, A the space bar, Start or Back Esc. The browser tells of a pad only through its
 // readings, so they are looked at once a frame while a pad is there, and not at all otherwise.
+// Even listening for a pad to come costs: the browser then polls its devices 60 times a second
+// (in chromium about 2 % of a core with no pad at all), so the page listens only once the player
+// has turned gamepads on, a choice it keeps for the next visit.
 'use strict';
 (function () {
   // Pads the browser lays out in its standard mapping: buttons and axes by their places.
@@ -44,12 +47,39 @@
       VornKeys.releaseAll(`pad${index}:`);
       for (const control of [...leaning.keys()]) if (control.startsWith(`pad${index}:`)) leaning.delete(control);
     }
+    const changed = now.size !== present.size;
     present = now;
+    if (changed) shown();
     if (now.size) frame = requestAnimationFrame(poll);
   }
+  const Kept = 'vorngame-gamepads';  // the choice, in the page's local storage
+  const button = document.getElementById('gamepad');
+  let on = false;
+  const shown = () => {
+    button.textContent = !on ? 'Gamepad: off' : present.size ? 'Gamepad: on, connected' : 'Gamepad: on (press a button on it)';
+    button.setAttribute('aria-pressed', on);
+  };
   const start = () => { if (!frame) poll(); };
-  addEventListener('gamepadconnected', start);
-  addEventListener('gamepaddisconnected', start);
-  // Pads the browser already showed this page (a reload) are there from the start.
-  if (document.readyState === 'complete') start(); else addEventListener('load', start);
+  function turn(wanted) {
+    on = wanted;
+    try { localStorage.setItem(Kept, on ? 'on' : 'off'); } catch { /* not kept */ }
+    for (const type of ['gamepadconnected', 'gamepaddisconnected'])
+      if (on) addEventListener(type, start); else removeEventListener(type, start);
+    if (on) {
+      start();  // pads the browser already shows this page
+      shown();
+    } else {
+      cancelAnimationFrame(frame);
+      frame = 0;
+      present = new Set();
+      leaning.clear();
+      VornKeys.releaseAll('pad');
+      shown();
+    }
+  }
+  // Let go of the focus, or the space bar would press the button again.
+  button.addEventListener('click', () => { button.blur(); turn(!on); });
+  let kept = null;
+  try { kept = localStorage.getItem(Kept); } catch { /* none */ }
+  if (kept === 'on') turn(true); else shown();
 })();

@@ -86,7 +86,8 @@ window.VornLayout = (function () {
     }, () => {});
   }
   fullscreen.hidden = !document.fullscreenEnabled;
-  fullscreen.addEventListener('click', toggleFullscreen);
+  // Let go of the focus, or the space bar would press the button again.
+  fullscreen.addEventListener('click', () => { fullscreen.blur(); toggleFullscreen(); });
   // Alt+Enter, as in the game's own window: the page's, the program never sees it.
   addEventListener('keydown', (e) => {
     if (e.code !== 'Enter' || !e.altKey || !e.isTrusted) return;

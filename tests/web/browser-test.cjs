@@ -255,37 +255,63 @@ async function checkPhone(browser, url, errors) {
 
 // The Gamepad API has no virtual pad in headless chromium: this stands in for
 // navigator.getGamepads with one pad in the standard mapping that the test moves itself, and
-// tells of it with the gamepadconnected event, as the browser does.
+// tells of it with the gamepadconnected event, as the browser does. It also counts the page's
+// listeners for that event (listening makes the browser poll its devices).
 async function checkGamepad(browser, url, errors) {
   const page = await browser.newPage();
   page.on('pageerror', (e) => errors.push(e.message));
   await page.evaluateOnNewDocument(() => {
     const pad = { index: 0, id: 'stand-in', connected: true, mapping: 'standard', axes: [0, 0, 0, 0],
                   buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })) };
-    window.testPad = { pad, plugged: false, reads: 0 };
+    window.testPad = { pad, plugged: false, reads: 0, listeners: 0 };
     Navigator.prototype.getGamepads = () => { ++testPad.reads; return testPad.plugged ? [pad] : []; };
+    const add = EventTarget.prototype.addEventListener, remove = EventTarget.prototype.removeEventListener;
+    EventTarget.prototype.addEventListener = function (type, ...rest) {
+      if (type === 'gamepadconnected') ++testPad.listeners;
+      return add.call(this, type, ...rest);
+    };
+    EventTarget.prototype.removeEventListener = function (type, ...rest) {
+      if (type === 'gamepadconnected') --testPad.listeners;
+      return remove.call(this, type, ...rest);
+    };
   });
   await page.goto(url);
   const picture = () => h.readPicture(page);
   const button = (i, pressed) => page.evaluate((i, pressed) => Object.assign(testPad.pad.buttons[i], { pressed, value: +pressed }), i, pressed);
   const stick = (x) => page.evaluate((x) => { testPad.pad.axes[0] = x; }, x);
   const reads = () => page.evaluate(() => testPad.reads);
+  const watching = () => page.evaluate(() => [testPad.listeners, testPad.reads]);
   // Half a second of the page's frames, in each of which a pad being looked at is read.
   const frames = () => page.evaluate(() => new Promise((done) => {
     let n = 0;
     const next = () => (++n >= 30 ? done() : requestAnimationFrame(next));
     requestAnimationFrame(next);
   }));
+  const label = () => page.$eval('#gamepad', (e) => e.textContent);
 
-  await check('with no pad the page does not look for one', async () => {
+  await check('gamepads off: the page neither listens nor looks for one', async () => {
     await h.waitFor('the title', async () => isTitle(await picture()), 10000);
-    const before = await reads();
     await frames();
-    assert.ok(before <= 1 && (await reads()) === before, `getGamepads read ${await reads()} times`);
+    assert.deepEqual(await watching(), [0, 0]);
+    assert.equal(await label(), 'Gamepad: off');
+  });
+
+  await check('gamepads turned on: the page listens, looks once, and keeps the choice', async () => {
+    await page.click('#gamepad');
+    assert.equal(await label(), 'Gamepad: on (press a button on it)');
+    assert.notEqual(await page.evaluate(() => document.activeElement.id), 'gamepad', 'the button keeps the focus');
+    const [listeners, before] = await watching();
+    assert.ok(listeners === 1 && before === 1, `listeners ${listeners}, reads ${before}`);
+    await frames();
+    assert.equal(await reads(), before, 'the pads are read with none there');
+    await page.reload();
+    await h.waitFor('the title', async () => isTitle(await picture()), 10000);
+    assert.deepEqual(await watching(), [1, 1]);
   });
 
   await check('a gamepad: A starts the game, the stick and the D-pad move the cannon, A fires', async () => {
     await page.evaluate(() => { testPad.plugged = true; dispatchEvent(new Event('gamepadconnected')); });
+    assert.equal(await label(), 'Gamepad: on, connected');
     await button(0, true);
     await h.waitFor('the play screen', async () => playing(await picture()), 5000);
     await button(0, false);
@@ -321,24 +347,53 @@ async function checkGamepad(browser, url, errors) {
     await frames();
     assert.equal(await reads(), after, 'still reading the pads');
   });
+
+  await check('gamepads turned off: the page no longer listens', async () => {
+    await page.click('#gamepad');
+    assert.equal(await label(), 'Gamepad: off');
+    assert.equal((await watching())[0], 0);
+  });
   await page.close();
 }
 
 // Offline: the page visited once, then the network taken away (the DevTools protocol's offline
-// mode, and the server gone too), and loaded again.
+// mode, and the server gone too), and loaded again. Before that, a new build of the page (a
+// changed file, the service worker made again by the build's own step) replaces what was kept.
 async function checkOffline(browser, dir, errors) {
-  const { server, url } = await h.serve(dir);
+  const fs = require('fs'), os = require('os'), path = require('path');
+  const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'vorngame-page-'));
+  fs.cpSync(dir, copy, { recursive: true });
+  const { server, url } = await h.serve(copy);
   const page = await browser.newPage();
   page.on('pageerror', (e) => errors.push(e.message));
+  const kept = () => page.evaluate(async () => {
+    const names = await caches.keys();
+    const files = names.length === 1 ? await (await caches.open(names[0])).keys() : [];
+    const keys = files.length ? await (await caches.match('keys.js')).text() : '';
+    return { names, files: files.length, rebuilt: keys.includes('// rebuilt') };
+  });
   try {
-    await check('after one visit the page loads and plays with no network', async () => {
+    await check('a visit keeps the page\'s files; a new build replaces them', async () => {
       await page.goto(url);
       await h.waitFor('the title', async () => isTitle(await h.readPicture(page)), 10000);
-      await page.evaluate(() => navigator.serviceWorker.ready);
-      await h.waitFor('the files kept', () => page.evaluate(async () => {
-        const names = await caches.keys();
-        return names.length === 1 && (await (await caches.open(names[0])).keys()).length >= 20;
-      }), 10000);
+      await h.waitFor('the service worker', () => page.evaluate(async () =>
+        !!(await navigator.serviceWorker.getRegistration())?.active), 10000);
+      const first = await h.waitFor('the files kept', async () => { const k = await kept(); return k.files >= 20 && k; }, 10000);
+      fs.appendFileSync(path.join(copy, 'keys.js'), '// rebuilt\n');
+      const worker = fs.readFileSync(path.join(copy, 'service-worker.js'), 'utf8');
+      const files = [...worker.match(/const Files = \[([^\]]*)\]/)[1].matchAll(/'([^']+)'/g)].map((m) => m[1])
+        .filter((f) => f !== './').map((f) => path.join(copy, f));
+      require('child_process').execFileSync('cmake', [
+        `-DTEMPLATE=${path.join(__dirname, '../../frontends/web/service-worker.js')}`,
+        `-DOUT=${path.join(copy, 'service-worker.js')}`, `-DFILES=${files.join(';')}`,
+        '-P', path.join(__dirname, '../../cmake/WebCache.cmake')]);
+      await page.reload();
+      const second = await h.waitFor('the new build kept', async () => { const k = await kept(); return k.rebuilt && k; }, 10000);
+      assert.notEqual(second.names[0], first.names[0]);
+      assert.equal(second.files, first.files);
+    });
+
+    await check('after one visit the page loads and plays with no network', async () => {
       await page.setOfflineMode(true);
       server.closeAllConnections();
       await new Promise((r) => server.close(r));
@@ -351,6 +406,7 @@ async function checkOffline(browser, dir, errors) {
   } finally {
     await page.close();
     server.close();
+    fs.rmSync(copy, { recursive: true, force: true });
   }
 }
 

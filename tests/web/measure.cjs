@@ -68,10 +68,10 @@ async function titleShown(page) {
   }, TitleYellow), 10000, 5);
 }
 
-const centreOf = (page, selector) => page.$eval(selector, (e) => {
-  const r = e.getBoundingClientRect();
-  return r.width ? { x: r.left + r.width / 2, y: r.top + r.height / 2 } : null;
-});
+const centreOf = (page, selector) => page.evaluate((selector) => {
+  const e = document.querySelector(selector), r = e && e.getBoundingClientRect();
+  return r && r.width ? { x: r.left + r.width / 2, y: r.top + r.height / 2 } : null;
+}, selector);
 
 // One page's figures, in its own browser.
 async function measurePage(dir, args) {
