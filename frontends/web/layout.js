@@ -97,6 +97,9 @@ window.VornLayout = (function () {
   }, true);
 
   addEventListener('resize', fit);
+  // The safe area changes without a resize (a phone's notch, a bar coming): the probe's size
+  // follows it.
+  if (window.ResizeObserver) new ResizeObserver(fit).observe(insets, { box: 'border-box' });
   fit();
   return {
     fit,

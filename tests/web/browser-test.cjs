@@ -250,6 +250,18 @@ async function checkPhone(browser, url, errors) {
     const side = Object.fromEntries(b.keys.map((k) => [k.code, k.right <= b.picture.left ? 'left' : 'right']));
     assert.deepEqual(side, { ArrowLeft: 'left', ArrowRight: 'left', Space: 'right', Escape: 'right' });
   });
+
+  await check('a phone with a notch and a home bar: the picture and the controls keep to the safe area', async () => {
+    const safe = { top: 0, left: 47, right: 47, bottom: 21 };
+    await cdp.send('Emulation.setSafeAreaInsetsOverride', { insets: safe });
+    const b = await h.waitFor('the new layout', async () => { const b = await boxes(page); return b.picture.left >= safe.left && b; }, 5000);
+    for (const box of [b.picture, ...b.keys]) {
+      assert.ok(box.left >= safe.left && box.right <= b.w - safe.right && box.top >= safe.top &&
+                box.bottom <= b.h - safe.bottom + 0.01, `outside the safe area: ${JSON.stringify(box)}`);
+    }
+    for (const k of b.keys) assert.ok(!overlap(k, b.picture), `${k.code} covers the picture`);
+    await cdp.send('Emulation.setSafeAreaInsetsOverride', { insets: {} });
+  });
   await page.close();
 }
 
@@ -530,6 +542,40 @@ async function main() {
     await checkPhone(browser, url, errors);
     await checkGamepad(browser, url, errors);
     await checkOffline(browser, require('path').resolve(dir), errors);
+
+    await check('installable: the manifest parses, its icons are the helicopter at 192 and 512 pixels', async () => {
+      await page.goto(url);
+      const cdp = await page.target().createCDPSession();
+      const { errors: problems, data } = await cdp.send('Page.getAppManifest');
+      await cdp.detach();
+      assert.deepEqual(problems, []);
+      const manifest = JSON.parse(data);
+      assert.equal(manifest.name, 'THE VORNAKEL');
+      assert.ok(['fullscreen', 'standalone'].includes(manifest.display) && manifest.orientation === 'landscape');
+      // Points of the icon's 32x32 table (column, row): see-through, black outline, red tail,
+      // yellow body, blue and light blue cockpit; each covers size/32 pixels of the icon.
+      const Points = [[0, 0, null], [4, 6, 0x000000], [2, 12, 0xaa0000], [15, 16, 0xffff55], [25, 13, 0x0000aa],
+                      [26, 12, 0x5555ff]];
+      for (const icon of manifest.icons) {
+        const size = +icon.sizes.split('x')[0];
+        const got = await page.evaluate(async (src, points, size) => {
+          const img = new Image();
+          img.src = src;
+          await img.decode();
+          const c = Object.assign(document.createElement('canvas'), { width: img.width, height: img.height });
+          const g = c.getContext('2d');
+          g.drawImage(img, 0, 0);
+          const cell = size / 32;
+          return { w: img.width, h: img.height, px: points.map(([x, y]) => {
+            const d = g.getImageData(x * cell + cell / 2, y * cell + cell / 2, 1, 1).data;
+            return d[3] === 0 ? null : (d[0] << 16) | (d[1] << 8) | d[2];
+          }) };
+        }, icon.src, Points, size);
+        assert.deepEqual([got.w, got.h], [size, size], icon.src);
+        assert.deepEqual(got.px, Points.map((p) => p[2]), `${icon.src}'s pixels`);
+      }
+      assert.deepEqual(manifest.icons.map((i) => i.sizes).sort(), ['192x192', '512x512']);
+    });
 
     await check('the page links every licence it carries', async () => {
       await page.goto(url);

@@ -17,7 +17,8 @@ const h = require('./harness.cjs');
 
 const TitleYellow = [255, 255, 85];  // " THE VORNAKEL " in yellow
 const Phone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
-const StartRuns = 5;  // loads for each way of starting the game
+const StartRuns = 5;  // loads for each way of starting the game, each round
+const Rounds = 2;
 
 function parseArgs(argv) {
   const args = { dirs: [], seconds: 10, path: 'worklet', phone: false };
@@ -153,30 +154,42 @@ async function measurePage(dir, args) {
 async function main() {
   const args = parseArgs(process.argv.slice(2));
   if (!h.findChromium()) throw new Error('no chromium on PATH');
-  const pages = [{ name: 'this page', r: await measurePage(args.dir, args) }];
-  if (args.old) pages.push({ name: 'the old page', r: await measurePage(args.old, args) });
+  // Each page measured Rounds times, taking turns, so that a change in the machine's load falls
+  // on both alike.
+  const pages = [{ name: 'this page', dir: args.dir, rs: [] }];
+  if (args.old) pages.push({ name: 'the old page', dir: args.old, rs: [] });
+  for (let round = 0; round < Rounds; ++round) for (const p of pages) p.rs.push(await measurePage(p.dir, args));
 
-  const pc = (x) => (100 * x).toFixed(1) + ' %';
+  const range = (xs, digits, unit) => {
+    const lo = Math.min(...xs).toFixed(digits), hi = Math.max(...xs).toFixed(digits);
+    return (lo === hi ? lo : `${lo}–${hi}`) + unit;
+  };
+  const pcs = (xs) => range(xs.map((x) => 100 * x), 1, ' %');
   const load = fs.readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
   const where = args.phone ? 'an emulated phone, 390x844 at 3 device pixels a CSS pixel, touch' : 'a desktop window, no touch, no gamepad';
   const sound = args.path === 'script' ? 'a ScriptProcessor on the page\'s thread' : 'the AudioWorklet';
-  console.log(`On ${where}; sound in ${sound}\n`);
+  console.log(`On ${where}; sound in ${sound}; ${Rounds} rounds, the pages taking turns\n`);
   console.log(`| figure | ${pages.map((p) => p.name).join(' | ')} |\n|---|${pages.map(() => '---|').join('')}`);
-  const row = (name, f) => console.log(`| ${name} | ${pages.map((p) => f(p.r)).join(' | ')} |`);
-  row('title shown after navigation', (r) => `${Math.round(r.titleMs)} ms`);
-  row('wasm', (r) => r.wasm.map((w) => `${w.f} ${w.kB.toFixed(0)} kB (${w.gzipKB.toFixed(0)} kB gzipped)`).join(', '));
-  const cpu = (m) => `main thread ${pc(m.pageMainThread)}, all chromium ${pc(m.processes)}`;
-  row('CPU at the title, before the sound starts', (r) => cpu(r.titleQuiet));
-  row('CPU at the title, sound started', (r) => cpu(r.titleSound));
-  row('CPU in play, the helicopter flying', (r) => cpu(r.play));
-  row(`CPU in play, moving and firing (${args.phone ? 'by touch where the page has it, else keys' : 'keys'})`, (r) => cpu(r.firing));
-  row('tones found, start after their stamp', (r) => `${r.lateness.length}: ${Math.min(...r.lateness).toFixed(1)}–${Math.max(...r.lateness).toFixed(1)} ms`);
-  row('the page\'s latency; the device buffer and output latency', (r) => `${r.device[0].toFixed(1)} ms; ${(r.device[1] * 1000).toFixed(1)} ms and ${(r.device[2] * 1000).toFixed(1)} ms`);
-  row('sound events late / dropped', (r) => `${r.stats.late} / ${r.stats.dropped} of ${r.stats.events}`);
-  const starts = (xs) => `median ${median(xs).toFixed(1)} ms (${Math.min(...xs).toFixed(1)}–${Math.max(...xs).toFixed(1)})`;
-  row(`first key at the title to the cyan play screen, ${StartRuns} loads`, (r) => starts(r.starts.key));
-  if (pages[0].r.touchControls)
-    row(`first touch on the picture to the cyan play screen, ${StartRuns} loads`, (r) => (r.touchControls ? starts(r.starts.touch) : 'no touch controls'));
+  const row = (name, f) => console.log(`| ${name} | ${pages.map((p) => f(p.rs)).join(' | ')} |`);
+  const all = (rs, f) => rs.map(f);
+  row('title shown after navigation', (rs) => range(all(rs, (r) => r.titleMs), 0, ' ms'));
+  row('wasm', (rs) => rs[0].wasm.map((w) => `${w.f} ${w.kB.toFixed(0)} kB (${w.gzipKB.toFixed(0)} kB gzipped)`).join(', '));
+  const cpu = (rs, k) => `main thread ${pcs(all(rs, (r) => r[k].pageMainThread))}, all chromium ${pcs(all(rs, (r) => r[k].processes))}`;
+  row('CPU at the title, before the sound starts', (rs) => cpu(rs, 'titleQuiet'));
+  row('CPU at the title, sound started', (rs) => cpu(rs, 'titleSound'));
+  row('CPU in play, the helicopter flying', (rs) => cpu(rs, 'play'));
+  row(`CPU in play, moving and firing (${args.phone ? 'by touch where the page has it, else keys' : 'keys'})`, (rs) => cpu(rs, 'firing'));
+  row('tones found, start after their stamp', (rs) => {
+    const late = rs.flatMap((r) => r.lateness);
+    return `${late.length}: ${range(late, 1, ' ms')}`;
+  });
+  row('the page\'s latency; the device buffer and output latency', (rs) => { const d = rs[0].device; return `${d[0].toFixed(1)} ms; ${(d[1] * 1000).toFixed(1)} ms and ${(d[2] * 1000).toFixed(1)} ms`; });
+  row('sound events late / dropped', (rs) => rs.map((r) => `${r.stats.late} / ${r.stats.dropped} of ${r.stats.events}`).join('; '));
+  const starts = (xs) => `median ${median(xs).toFixed(1)} ms (${range(xs, 1, '')})`;
+  row(`first key at the title to the cyan play screen, ${Rounds * StartRuns} loads`, (rs) => starts(rs.flatMap((r) => r.starts.key)));
+  if (pages[0].rs[0].touchControls)
+    row(`first touch on the picture to the cyan play screen, ${Rounds * StartRuns} loads`,
+        (rs) => (rs[0].touchControls ? starts(rs.flatMap((r) => r.starts.touch)) : 'no touch controls'));
   console.log(`\nmachine: ${require('os').cpus().length} cores, load average ${load} at the end; ${args.seconds} s a figure`);
 }
 
