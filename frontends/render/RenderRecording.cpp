@@ -52,6 +52,13 @@ int Run(const std::vector<std::string>& args) {
 
 std::string Describe(const RecordedEnd& e) {
     char line[160];
+    if (e.how == EndKind::Cut) {  // what its last mark keeps
+        std::snprintf(line, sizeof line, "cut off at %.3f s, screen %08llx, sound %08llx",
+                      static_cast<double>(e.time) / MicrosPerSecond,
+                      static_cast<unsigned long long>(e.screen),
+                      static_cast<unsigned long long>(e.sound));
+        return line;
+    }
     std::snprintf(
         line, sizeof line, "%s %d at %.3f s, screen %016llx, %llu sound events %016llx",
         e.how == EndKind::Halt ? "halt" : "host", e.code,
@@ -269,5 +276,7 @@ int RenderRecording(const RenderRequest& r, const char* program) {
     std::printf("recorded: %s\nreplayed: %s\n%s\n", Describe(recording->end).c_str(),
                 Describe(seen).c_str(),
                 same ? "the replay ended as recorded" : "the replay did NOT end as recorded");
+    if (recording->end.how == EndKind::Cut)
+        std::printf("the recording's end was never written: it stops at its last mark\n");
     return failures || !same ? 1 : 0;
 }

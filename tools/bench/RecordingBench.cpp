@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // What recorded games cost. Replaying: a kept game of about three minutes replayed on the
 // simulated PC to its end, nothing rendered. Recording: what the recorder does while a game is
-// played (every keyboard byte kept, every sound event taken into the digest, the file's text
-// made at the end), for an hour of busy play, as a share of one core; and that hour's size.
+// played (every keyboard byte kept, every sound event taken into the digest, the file written
+// as the game goes), for an hour of busy play, as a share of one core; and that hour's size.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <filesystem>
 #include <random>
 
 #include "record/Recording.h"
@@ -66,29 +70,67 @@ const PlayedHour& Hour() {
     return hour;
 }
 
+// The thread's own CPU time: the journal's flushes wait for the disk, which costs no core.
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// What the recorder and the journal do: each byte kept, each sound event digested, and every
+// 5 s of play the key lines since with a mark (the screen's digest taken) appended to the file
+// and flushed to the disk, then the end.
 void RecordAnHourOfPlay(benchmark::State& state) {
     const PlayedHour& hour = Hour();
+    constexpr Micros MarkEvery = 5 * MicrosPerSecond;
+    const std::string path = "/tmp/vorn-bench-journal-" + std::to_string(getpid()) + ".vrec";
     std::size_t size = 0;
     double seconds = 0;
+    Framebuffer screen;
     for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
+        double start = ThreadSeconds();
+        std::string error;
+        auto journal = RecordingJournal::Create(path, error);
+        if (!journal) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
         KeyLog log;
-        for (const KeyByte& b : hour.bytes) log.Add(b.at, b.byte);
         SoundDigest sound;
-        for (const SoundEvent& e : hour.sounds) sound.Add(e);
+        RecordingText text;
         Recording r;
         r.program = VORN_VERSION;
-        r.keys = log.Lines();
-        r.end = {EndKind::Host, 0, hour.length, 0, sound.Count(), sound.Value()};
-        std::string text = FormatRecording(r);
-        benchmark::DoNotOptimize(text.data());
-        size = text.size();
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        journal->Begin(text.Header(r));
+        std::size_t byte = 0, event = 0;
+        for (Micros t = MarkEvery; t <= hour.length; t += MarkEvery) {
+            for (; byte < hour.bytes.size() && hour.bytes[byte].at <= t; ++byte)
+                log.Add(hour.bytes[byte].at, hour.bytes[byte].byte);
+            for (; event < hour.sounds.size() && hour.sounds[event].time <= t; ++event)
+                sound.Add(hour.sounds[event]);
+            std::vector<KeyLine> lines = log.TakeNew();
+            JournalMark mark{log.Taken(), t, ScreenDigest(screen) & MarkDigestMask,
+                             sound.Value() & MarkDigestMask};
+            journal->Append(text.Block(lines, mark), t);
+        }
+        for (; byte < hour.bytes.size(); ++byte)
+            log.Add(hour.bytes[byte].at, hour.bytes[byte].byte);
+        for (; event < hour.sounds.size(); ++event) sound.Add(hour.sounds[event]);
+        RecordedEnd end{EndKind::Host, 0, hour.length, ScreenDigest(screen), sound.Count(),
+                        sound.Value()};
+        if (!journal->Finish(text.End(log.TakeNew(), end))) {
+            state.SkipWithError(journal->Failure().c_str());
+            return;
+        }
+        seconds += ThreadSeconds() - start;
+        size = std::filesystem::file_size(path);
     }
+    std::filesystem::remove(path);
     double perHour = seconds / static_cast<double>(state.iterations());
     state.counters["key_bytes"] = static_cast<double>(hour.bytes.size());
     state.counters["sound_events"] = static_cast<double>(hour.sounds.size());
+    state.counters["marks"] = static_cast<double>(hour.length / MarkEvery);
     state.counters["file_bytes"] = static_cast<double>(size);
+    state.counters["cpu_ms_an_hour"] = 1000 * perHour;
     state.counters["core_percent"] = 100 * perHour / 3600;
 }
 BENCHMARK(RecordAnHourOfPlay)->Unit(benchmark::kMillisecond);
