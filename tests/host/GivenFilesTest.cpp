@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -188,6 +190,27 @@ TEST_F(GivenFiles, HelpOrVersionIntoAFullOrClosedOutputIsNoSuccess) {
         Child closed({"/bin/sh", "-c", "exec \"$0\" \"$1\" >&-", VORNGAME_BINARY, option},
                      {"DISPLAY=", "XDG_CONFIG_HOME=/nonexistent"}, "/dev/null", Path("err"));
         EXPECT_EQ(closed.Wait(Promptly), 1) << option << " into a closed output";
+    }
+}
+
+// A start-up held up by anything (here --help into a pipe nobody reads) still ends at once on
+// a stop signal, as the close button would.
+TEST_F(GivenFiles, AStartUpHeldUpEndsAtOnceOnAStop) {
+    for (int stop : {SIGTERM, SIGINT}) {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        int flags = fcntl(fds[1], F_GETFL);
+        fcntl(fds[1], F_SETFL, flags | O_NONBLOCK);
+        char block[4096] = {};
+        while (write(fds[1], block, sizeof block) > 0) {}
+        fcntl(fds[1], F_SETFL, flags);
+        Child game({VORNGAME_BINARY, "--help"}, {"DISPLAY=", "XDG_CONFIG_HOME=/nonexistent"},
+                   "/dev/fd/" + std::to_string(fds[1]), Path("err"));
+        EXPECT_FALSE(game.Wait(300ms)) << "the help did not wait for its reader";
+        kill(game.Pid(), stop);
+        EXPECT_EQ(game.Wait(Promptly), 0) << strsignal(stop);
+        close(fds[0]);
+        close(fds[1]);
     }
 }
 
