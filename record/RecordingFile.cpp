@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <system_error>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -116,17 +118,25 @@ RecordingJournal::RecordingJournal(std::string path, std::string temp, int fd)
     : path_(std::move(path)), temp_(std::move(temp)), fd_(fd) {}
 
 RecordingJournal::~RecordingJournal() {
+    StopFlushing();
     if (fd_ >= 0) CloseFile(fd_);
     if (!named_) std::remove(temp_.c_str());
 }
 
 bool RecordingJournal::Fail(const std::string& what) {
-    failure_ = what + ": " + std::strerror(errno);
+    std::string why = what + ": " + std::strerror(errno);
+    std::lock_guard lock(mutex_);
+    if (failure_.empty()) failure_ = why;
     return false;
 }
 
+bool RecordingJournal::Failed() {
+    std::lock_guard lock(mutex_);
+    return !failure_.empty();
+}
+
 bool RecordingJournal::Write(std::string_view text) {
-    if (!failure_.empty() || fd_ < 0) return false;
+    if (Failed() || fd_ < 0) return false;
     for (std::size_t done = 0; done < text.size();) {
         auto n = WriteSome(fd_, text.data() + done, text.size() - done);
         if (n < 0 && errno == EINTR) continue;
@@ -134,7 +144,37 @@ bool RecordingJournal::Write(std::string_view text) {
         done += static_cast<std::size_t>(n);
     }
     size_ += text.size();
-    return SyncToDisk(fd_) || Fail("cannot be written");
+    return true;
+}
+
+void RecordingJournal::Flush() {
+    for (;;) {
+        Micros upTo = 0;
+        {
+            std::unique_lock lock(mutex_);
+            due_.wait(lock, [this] { return dueUpTo_ || stopping_; });
+            if (!dueUpTo_) return;
+            upTo = *std::exchange(dueUpTo_, std::nullopt);
+        }
+        if (Failed()) continue;
+        if (!SyncToDisk(fd_)) {
+            Fail("cannot be written");
+            continue;
+        }
+        if (!TakeName()) continue;
+        std::lock_guard lock(mutex_);
+        keptUpTo_ = upTo;
+    }
+}
+
+void RecordingJournal::StopFlushing() {
+    if (!flusher_.joinable()) return;
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    due_.notify_one();
+    flusher_.join();
 }
 
 bool RecordingJournal::TakeName() {
@@ -159,16 +199,33 @@ bool RecordingJournal::TakeName() {
     return true;
 }
 
-bool RecordingJournal::Begin(std::string_view header) { return Write(header); }
+bool RecordingJournal::Begin(std::string_view header) {
+    return Write(header) && (SyncToDisk(fd_) || Fail("cannot be written"));
+}
 
 bool RecordingJournal::Append(std::string_view text, Micros upTo) {
-    if (!Write(text) || !TakeName()) return false;
-    keptUpTo_ = upTo;
-    return true;
+    if (!Write(text)) return false;
+    if (!flusher_.joinable()) {
+        try {
+            flusher_ = std::thread([this] { Flush(); });
+        } catch (const std::system_error&) {  // no threads: flushed here
+            if (!SyncToDisk(fd_)) return Fail("cannot be written");
+            if (!TakeName()) return false;
+            keptUpTo_ = upTo;
+            return true;
+        }
+    }
+    {
+        std::lock_guard lock(mutex_);
+        dueUpTo_ = upTo;
+    }
+    due_.notify_one();
+    return !Failed();
 }
 
 bool RecordingJournal::Finish(std::string_view last) {
-    if (fd_ < 0) return failure_.empty();
+    StopFlushing();  // what was due is flushed first
+    if (fd_ < 0) return !Failed();
     bool ok = Write(last);
 #if !defined(_WIN32)
     // The room taken at the start and not used goes back to the disk.

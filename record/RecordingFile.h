@@ -10,6 +10,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <condition_variable>
+#include <mutex>
 
 #include "pc/Time.h"
 #include "record/Recording.h"
@@ -30,15 +33,16 @@ public:
 
     // Writes the recording's header, still under the temporary name.
     bool Begin(std::string_view header);
-    // Appends `text`, which covers the game up to machine time `upTo`, and flushes it to the
-    // disk; the file has its name from then on. After a failure nothing more is written.
+    // Appends `text`, which covers the game up to machine time `upTo`; a thread of the
+    // journal's own flushes it to the disk (the game never waits for the disk), and the file
+    // has its name from then on. After a failure nothing more is written.
     bool Append(std::string_view text, Micros upTo);
     // Writes the last piece: the file keeps only what it holds, under its name. A name taken
     // away meanwhile (its folder removed) is a failure: nothing was kept.
     bool Finish(std::string_view last = {});
 
     const std::string& Path() const { return path_; }
-    // What went wrong ("" when nothing), and up to when the file holds the game then.
+    // After Finish: what went wrong ("" when nothing), and up to when the file holds the game.
     const std::string& Failure() const { return failure_; }
     std::optional<Micros> KeptUpTo() const { return keptUpTo_; }
     // Whether the name holds the recording yet (its first piece was written).
@@ -49,6 +53,10 @@ private:
     bool Fail(const std::string& what);
     bool Write(std::string_view text);
     bool TakeName();
+    bool Failed();
+    // The flushing thread: syncs what was appended, takes the name after the first piece.
+    void Flush();
+    void StopFlushing();
 
     std::string path_;
     std::string temp_;
@@ -57,6 +65,11 @@ private:
     bool named_ = false;
     std::string failure_;
     std::optional<Micros> keptUpTo_;
+    std::thread flusher_;
+    std::mutex mutex_;  // for the failure, what is due and what is kept
+    std::condition_variable due_;
+    std::optional<Micros> dueUpTo_;
+    bool stopping_ = false;
 };
 
 // A recording written whole (a simulated game's): `error` names the file.

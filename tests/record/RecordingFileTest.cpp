@@ -18,6 +18,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <thread>
 
 #include "record/RecordingFile.h"
 #include "record/RegularFile.h"
@@ -192,6 +193,11 @@ TEST(RecordingFile, AJournalNeverFinishedReadsAsCutAtItsLastMark) {
     KeyLine tap{1, {1'000'000, 0}, {0x39, 0}, 1};
     JournalMark mark{1, 5'000'000, 0xabc, 0xdef};
     ASSERT_TRUE(journal->Append(text.Block({tap}, mark), mark.time));
+    // Flushed by the journal's own thread, which then gives it the name.
+    auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (Slurp(path).rfind("vorngame-recording ", 0) != 0 &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
     EXPECT_EQ(Slurp(path).rfind("vorngame-recording ", 0), 0u) << "the name not taken";
     KeyLine release{1, {4'100'000, 0}, {0xB9, 0}, 1};
     ASSERT_TRUE(journal->Append(

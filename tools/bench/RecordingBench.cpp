@@ -70,10 +70,11 @@ const PlayedHour& Hour() {
     return hour;
 }
 
-// The thread's own CPU time: the journal's flushes wait for the disk, which costs no core.
-double ThreadSeconds() {
+// The process's CPU time (the journal's flushing thread's too): the flushes' waits for the disk
+// cost no core.
+double CpuSeconds() {
     timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
@@ -88,7 +89,7 @@ void RecordAnHourOfPlay(benchmark::State& state) {
     double seconds = 0;
     Framebuffer screen;
     for (auto _ : state) {
-        double start = ThreadSeconds();
+        double start = CpuSeconds();
         std::string error;
         auto journal = RecordingJournal::Create(path, error);
         if (!journal) {
@@ -121,7 +122,7 @@ void RecordAnHourOfPlay(benchmark::State& state) {
             state.SkipWithError(journal->Failure().c_str());
             return;
         }
-        seconds += ThreadSeconds() - start;
+        seconds += CpuSeconds() - start;
         size = std::filesystem::file_size(path);
     }
     std::filesystem::remove(path);
