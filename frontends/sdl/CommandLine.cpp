@@ -210,6 +210,7 @@ bool ParseConfig(std::string_view text, HostSettings& into, std::string& error,
                  std::vector<std::string>* skipped) {
     Invocation read;
     read.settings = into;
+    std::vector<std::string> unknown;  // told only when the file counts
     // Notepad begins a UTF-8 file with a byte-order mark.
     constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
     if (text.starts_with(ByteOrderMark)) text.remove_prefix(ByteOrderMark.size());
@@ -235,8 +236,7 @@ bool ParseConfig(std::string_view text, HostSettings& into, std::string& error,
         const Option* option = Find(name);
         if (!option || !option->inConfig) {
             // A later version's setting, or a mistyped one: the rest of the file still counts.
-            if (skipped)
-                skipped->push_back(where + "unknown setting " + Quoted(name) + ", skipped");
+            unknown.push_back(where + "unknown setting " + Quoted(name) + ", skipped");
             continue;
         }
         if (option->argument.empty()) {
@@ -253,6 +253,7 @@ bool ParseConfig(std::string_view text, HostSettings& into, std::string& error,
         }
     }
     into = read.settings;
+    if (skipped) skipped->insert(skipped->end(), unknown.begin(), unknown.end());
     return true;
 }
 

@@ -222,6 +222,16 @@ TEST(ConfigFile, AnUnknownSettingIsNamedAndSkipped) {
     }
 }
 
+// A file ignored for a broken line says only that: its unknown settings are not told as skipped.
+TEST(ConfigFile, ABrokenFileTellsNoSkippedSetting) {
+    host::HostSettings got;
+    std::string error;
+    std::vector<std::string> skipped;
+    EXPECT_FALSE(host::ParseConfig("colour = red\nscale = 0\n", got, error, &skipped));
+    EXPECT_NE(error.find("line 2: scale takes"), std::string::npos) << error;
+    EXPECT_TRUE(skipped.empty()) << skipped.front();
+}
+
 // Notepad's UTF-8 files begin with a byte-order mark; only at the start is it one.
 TEST(ConfigFile, AByteOrderMarkIsAccepted) {
     host::HostSettings got;

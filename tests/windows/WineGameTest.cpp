@@ -277,6 +277,34 @@ TEST_F(WineGame, AScreenshotGoesToThePicturesFolder) {
     EXPECT_FALSE(fs::exists(folder_->path() / fs::path(inPrefix).filename()));
 }
 
+// The settings are in %APPDATA%\vorngame\vorngame.conf: the scale there applies, and a setting
+// the game does not know is named on standard error.
+TEST_F(WineGame, TheConfigFileInTheApplicationDataFolderApplies) {
+    std::optional<fs::path> roaming;
+    for (const auto& user : fs::directory_iterator(prefix_->path() / "drive_c" / "users"))
+        if (fs::is_directory(user.path() / "AppData" / "Roaming") &&
+            user.path().filename() != "Public")
+            roaming = user.path() / "AppData" / "Roaming";
+    ASSERT_TRUE(roaming) << "no AppData\\Roaming in the prefix";
+    const fs::path folder = *roaming / "vorngame";
+    fs::create_directories(folder);
+    testprocess::WriteFile(folder / "vorngame.conf", "colour = red\r\nscale = 1\r\n");
+    ASSERT_NO_FATAL_FAILURE(StartGame());
+    EXPECT_TRUE(xtest::WaitFor([&] { return display_->Where(*window_).w == Framebuffer::Width; },
+                               Patience, 100ms))
+        << "the window is " << display_->Where(*window_).w << " wide, not at scale 1";
+    display_->AskToClose(*window_);
+    EXPECT_EQ(game_->Wait(Patience), 0);
+    fs::remove_all(folder);
+    // Said first, before the PC starts (then the missing sound card).
+    std::vector<std::string> said = GameLines(Slurp(Err()));
+    ASSERT_EQ(said.size(), 2u) << Slurp(Err());
+    EXPECT_NE(said[0].find("vorngame/vorngame.conf: line 1: unknown setting 'colour', skipped"),
+              std::string::npos)
+        << said[0];
+    EXPECT_NE(said[1].find("no sound"), std::string::npos) << said[1];
+}
+
 // An ALSA default device that writes into a WAV file in `home`.
 void TapAlsaInto(const fs::path& home) {
     // The file plugin labels every 32-bit format as integer PCM, so wine's float samples are
