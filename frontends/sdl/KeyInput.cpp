@@ -25,6 +25,17 @@ void KeyEntry::Enter(MachineView& m, const KeyChange& change, Micros at) {
     m.ChangeKey(change, at);
 }
 
+void KeyEntry::HostKeyDown(SDL_Scancode position) {
+    if (std::find(hostDown_.begin(), hostDown_.end(), position) == hostDown_.end())
+        hostDown_.push_back(position);
+}
+
+bool KeyEntry::OtherHostKeyHolds(PcKey key, SDL_Scancode besides) const {
+    return std::any_of(hostDown_.begin(), hostDown_.end(), [&](SDL_Scancode position) {
+        return position != besides && layout_.AtKey(position) == key;
+    });
+}
+
 namespace {
 
 KeyMeaning ForThePc(KeyChange::Kind kind, PcKey key = {}) {
@@ -38,7 +49,8 @@ KeyMeaning Press(const SDL_KeyboardEvent& e, const KeyEntry& held) {
     // With Ctrl held the keyboard sends the Break key's code.
     if (position == SDL_SCANCODE_PAUSE) return ForThePc(KeyChange::Kind::Press, keys::Break);
     auto key = held.Layout().AtKey(position);
-    if (!key) return {};
+    // Already held by another host key sending it: one PC key goes down once.
+    if (!key || (held.IsDown(*key) && held.OtherHostKeyHolds(*key, position))) return {};
     return ForThePc(KeyChange::Kind::Press, *key);
 }
 
@@ -46,7 +58,7 @@ KeyMeaning Release(const SDL_KeyboardEvent& e, const KeyEntry& held) {
     if (e.keysym.scancode == ScreenshotKey) return {};
     auto key = e.keysym.scancode == SDL_SCANCODE_PAUSE ? keys::Break
                                                        : held.Layout().AtKey(e.keysym.scancode);
-    if (!key || !held.IsDown(*key)) return {};
+    if (!key || !held.IsDown(*key) || held.OtherHostKeyHolds(*key, e.keysym.scancode)) return {};
     return ForThePc(KeyChange::Kind::Release, *key);
 }
 
@@ -86,7 +98,14 @@ KeyMeaning TranslateKeyEvent(const SDL_Event& event, const KeyEntry& held) {
 
 KeyOutcome FeedKeyEvent(const SDL_Event& event, KeyEntry& keys, MachineView& m, Micros at) {
     KeyMeaning meaning = TranslateKeyEvent(event, keys);
-    if (meaning.outcome == KeyOutcome::ForThePc) keys.Enter(m, meaning.change, at);
+    if (event.type == SDL_KEYUP) keys.HostKeyUp(event.key.keysym.scancode);
+    if (meaning.outcome == KeyOutcome::ForThePc) {
+        if (meaning.change.kind == KeyChange::Kind::ReleaseAll) keys.NoHostKeys();
+        keys.Enter(m, meaning.change, at);
+    }
+    if (event.type == SDL_KEYDOWN && !event.key.repeat)
+        if (auto key = keys.Layout().AtKey(event.key.keysym.scancode); key && keys.IsDown(*key))
+            keys.HostKeyDown(event.key.keysym.scancode);
     return meaning.outcome;
 }
 
@@ -99,9 +118,12 @@ bool MatchHeldKeys(const Uint8* held, KeyEntry& keys, MachineView& m, Micros at)
     // A PC key is wanted down while any host key sending it is held (remapped keys can share
     // one). Break is a key of its own only with Ctrl: never pressed here.
     std::vector<PcKey> wanted;
+    keys.NoHostKeys();
     for (int position = 0; position < SDL_NUM_SCANCODES; ++position)
-        if (auto key = keyAt(position); key && held[position] && *key != keys::Break)
+        if (auto key = keyAt(position); key && held[position] && *key != keys::Break) {
             wanted.push_back(*key);
+            keys.HostKeyDown(static_cast<SDL_Scancode>(position));
+        }
     bool changed = false;
     // Releases first, as a keyboard whose keys were let go of and then pressed would send them.
     for (bool down : {false, true})

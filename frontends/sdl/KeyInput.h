@@ -31,8 +31,15 @@ public:
     // Machine time `at` is the event's stamp, which the machine has reached.
     void Enter(MachineView& m, const KeyChange& change, Micros at);
 
+    // The host keys held down for the PC: two remapped to one PC key hold it until both are up.
+    void HostKeyDown(SDL_Scancode position);
+    void HostKeyUp(SDL_Scancode position) { std::erase(hostDown_, position); }
+    void NoHostKeys() { hostDown_.clear(); }
+    bool OtherHostKeyHolds(PcKey key, SDL_Scancode besides) const;
+
 private:
     std::vector<PcKey> down_;  // a handful at most
+    std::vector<SDL_Scancode> hostDown_;
     KeyLayout layout_;
 };
 

@@ -2,7 +2,9 @@
 // The player's own keys and buttons, from the config file's lines to the PC keyboard's bytes.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frontends/sdl/CommandLine.h"
@@ -80,6 +82,36 @@ INSTANTIATE_TEST_SUITE_P(
                 {0xE0, 0x4B, 0xE0, 0xCB}},
         TapCase{"TheLaterLineWins", "key.left = x\nkey.quit = x\n", SDL_SCANCODE_X, {0x01, 0x81}},
         TapCase{"NoRemappingAtAll", "", SDL_SCANCODE_A, {0x1E, 0x9E}}));
+
+// Two host keys for one PC key: it goes up when the last of them does, as a key held on a real
+// keyboard would stay down.
+TEST(Remapping, TwoKeysForOnePcKeyHoldItUntilBothAreUp) {
+    Simulation sim;
+    Machine& pc = sim.Pc();
+    Bytes bytes;
+    pc.WatchKeyBytes([&](Micros, std::uint8_t b) { bytes.push_back(b); });
+    host::KeyEntry keys;
+    keys.UseLayout(host::KeyLayout(Read("key.left = a, Left\n").remapping));
+    auto at = [&](SDL_Scancode position, bool down) {
+        pc.AdvanceTo(pc.Now() + 50 * Ms);
+        host::FeedKeyEvent(Key(position, down), keys, pc, pc.Now());
+        pc.AdvanceTo(pc.Now() + 10 * Ms);
+        return std::exchange(bytes, {});
+    };
+    EXPECT_EQ(at(SDL_SCANCODE_A, true), (Bytes{0xE0, 0x4B}));
+    EXPECT_EQ(at(SDL_SCANCODE_LEFT, true), Bytes{}) << "already down";
+    EXPECT_EQ(at(SDL_SCANCODE_A, false), Bytes{}) << "Left still holds it";
+    EXPECT_TRUE(keys.IsDown(keys::Left));
+    EXPECT_EQ(at(SDL_SCANCODE_LEFT, false), (Bytes{0xE0, 0xCB}));
+    EXPECT_FALSE(keys.IsDown(keys::Left));
+    // And after a flood of lost events, the window system's record holds A alone: A holds it.
+    EXPECT_EQ(at(SDL_SCANCODE_A, true), (Bytes{0xE0, 0x4B}));
+    std::array<Uint8, SDL_NUM_SCANCODES> held{};
+    held[SDL_SCANCODE_A] = held[SDL_SCANCODE_LEFT] = 1;
+    EXPECT_FALSE(host::MatchHeldKeys(held.data(), keys, pc, pc.Now()));
+    EXPECT_EQ(at(SDL_SCANCODE_LEFT, false), Bytes{}) << "A still holds it";
+    EXPECT_EQ(at(SDL_SCANCODE_A, false), (Bytes{0xE0, 0xCB}));
+}
 
 // Rows: a config line, and what the one line about it says.
 struct Refused {
