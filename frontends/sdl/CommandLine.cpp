@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "frontends/sdl/CommandLine.h"
 
+#include <getopt.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
-#include <cerrno>
 #include <cstring>
-#include <getopt.h>
-#include <algorithm>
 #include <sstream>
 
 #include "frontends/sdl/XdgDirs.h"
