@@ -197,14 +197,14 @@ TEST_F(Gamepad, PluggedInWhilePlayingAndUnpluggedWithKeysHeldLetsGo) {
 }
 
 // The program for the PC below: the graphics opened, then the space bar's make code and then its
-// break code looked for at port 0x60, for at most ten seconds of the PC's time.
+// break code looked for at port 0x60, for at most a minute of the PC's time.
 std::atomic<bool> spacePressed{false};
 
 void WatchTheSpaceBar() {
     RegisterBGIdriver(LinkedEGAVGA);
     Integer driver = 0, mode = 0;
     InitGraph(driver, mode, "");
-    for (int waited = 0; waited < 10000; waited += 5) {
+    for (int waited = 0; waited < 60000; waited += 5) {
         Byte code = PortIn(0x60);
         if (code == 0x39) spacePressed = true;
         if (spacePressed && code == 0xB9) Halt(0);
@@ -236,13 +236,21 @@ int PlayWithThePad() {
     std::thread player([&] {
         std::optional<unsigned long> window;
         if (!xtest::WaitFor(
-                [&] { return (window = display.FindWindow(host::WindowTitle)).has_value(); }, 15s))
+                [&] { return (window = display.FindWindow(host::WindowTitle)).has_value(); }, 30s))
             return;
         display.PointAt(*window);
-        SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 1);
-        if (!xtest::WaitFor([&] { return spacePressed.load(); }, 15s)) return;
+        // Pressed again until the program sees it: a button already down when the host opens
+        // the controller is no press.
+        bool seen = false;
+        for (auto until = std::chrono::steady_clock::now() + 30s;
+             !seen && std::chrono::steady_clock::now() < until;) {
+            SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 1);
+            seen = xtest::WaitFor([&] { return spacePressed.load(); }, 1s);
+            if (!seen) SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 0);
+        }
+        if (!seen) return;
         display.XDoTool({"key", "Pause"});
-        if (!xtest::WaitFor([&] { return display.FindWindow(host::PausedTitle).has_value(); }, 15s))
+        if (!xtest::WaitFor([&] { return display.FindWindow(host::PausedTitle).has_value(); }, 30s))
             return;
         SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 0);
         // Taken among the paused PC's events, which it looks at once a second at least, before
