@@ -449,8 +449,15 @@ TEST_F(WineGame, TheFirstTonesReachTheDefaultAlsaDevice) {
     ASSERT_TRUE(Shows([](const View& v) { return v.Title(); }));
     ASSERT_TRUE(display_->XDoTool({"key", "space"}));
     ASSERT_TRUE(Shows([](const View& v) { return v.Playing(); }));
-    // The helicopter's first hop: its two tones, 200 then 190 Hz, a hundred pauses apart.
-    std::this_thread::sleep_for(5s);
+    // The helicopter's first hop: its two tones, 200 then 190 Hz, a hundred pauses apart; the
+    // window is closed once the file holds both.
+    auto bothTones = [&] {
+        std::optional<Tapped> t = ReadTap(tap);
+        if (!t) return false;
+        std::size_t first = FirstSounding(*t, 0, 200, 190);
+        return first < t->samples.size() && FirstSounding(*t, first, 190, 200) < t->samples.size();
+    };
+    EXPECT_TRUE(xtest::WaitFor(bothTones, 4 * Patience, 500ms)) << "the two tones never came";
     display_->AskToClose(*window_);
     EXPECT_EQ(game_->Wait(Patience), 0);
     EXPECT_TRUE(GameLines(Slurp(Err())).empty()) << Slurp(Err());
