@@ -265,11 +265,82 @@ int PlayWithThePad() {
     return 0;
 }
 
+// The program for the PC below: the graphics opened, then the keys typed counted as the game's
+// title reads them, waiting for each, until Esc.
+std::atomic<int> spacesTyped{0};
+
+void CountTheSpaces() {
+    RegisterBGIdriver(LinkedEGAVGA);
+    Integer driver = 0, mode = 0;
+    InitGraph(driver, mode, "");
+    for (;;) {
+        char c = ReadKey();
+        if (c == 27) Halt(0);
+        if (c == ' ') ++spacesTyped;
+    }
+}
+
+// Quick taps of A while the program waits for a key: the host looks at a plugged-in controller
+// every 8 ms even then, so taps of 40 ms are not lost (a very busy machine may lose a few).
+int TapThePad() {
+    using namespace std::chrono_literals;
+    xtest::Display display;
+    if (!display.Ok()) return std::fprintf(stderr, "Xvfb did not start\n"), 3;
+    setenv("DISPLAY", display.Name().c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    SDL_SetHint(SDL_HINT_JOYSTICK_HIDAPI, "0");
+    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) return 3;
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.name = "test pad";
+    int index = SDL_JoystickAttachVirtualEx(&desc);
+    SDL_Joystick* pad = index >= 0 ? SDL_JoystickOpen(index) : nullptr;
+    if (!pad) return std::fprintf(stderr, "no virtual controller: %s\n", SDL_GetError()), 3;
+    constexpr int Taps = 10, AtLeast = 7;
+    host::HostPc pc;
+    std::thread player([&] {
+        // The first tap once the host has the controller: pressed again until one is seen.
+        bool seen = false;
+        for (auto until = std::chrono::steady_clock::now() + 30s;
+             !seen && std::chrono::steady_clock::now() < until;) {
+            SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 1);
+            std::this_thread::sleep_for(40ms);
+            SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 0);
+            seen = xtest::WaitFor([&] { return spacesTyped.load() > 0; }, 1s);
+        }
+        const int before = spacesTyped;
+        for (int i = 0; i < Taps; ++i) {
+            SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 1);
+            std::this_thread::sleep_for(40ms);
+            SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 0);
+            std::this_thread::sleep_for(200ms);
+        }
+        xtest::WaitFor([&] { return spacesTyped.load() >= before + Taps; }, 2s);
+        spacesTyped -= before;
+        SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_START, 1);  // Esc
+    });
+    int code = pc.Run(CountTheSpaces);
+    player.join();
+    if (code != 0) return std::fprintf(stderr, "the program did not end on Start\n"), 2;
+    if (spacesTyped < AtLeast)
+        return std::fprintf(stderr, "%d of %d taps reached the PC\n", spacesTyped.load(), Taps), 1;
+    return 0;
+}
+
 // In a process of its own: the player's PC takes over the process's signals and X handlers.
 TEST(GamepadOnThePlayersPc, ItsButtonReachesTheGameAndALetGoDuringPauseComesAtTheResume) {
     if (auto missing = xtest::MissingTools()) GTEST_SKIP() << "no window test: " << *missing;
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(_exit(PlayWithThePad()), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(GamepadOnThePlayersPc, QuickTapsReachTheGameWhileItWaitsForAKey) {
+    if (auto missing = xtest::MissingTools()) GTEST_SKIP() << "no window test: " << *missing;
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(_exit(TapThePad()), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
