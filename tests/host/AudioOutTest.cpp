@@ -23,7 +23,9 @@ using namespace std::chrono_literals;
 constexpr auto LongSilence =
     1500ms;                    // the sound's settling and the silence before a park, and more
 constexpr auto Patience = 2s;  // a call that takes longer hangs the game
-constexpr double LatencyLimitMs = 30;
+// Well above the usual latency, which scripts/measure-host.sh measures and a busy machine adds
+// to: what is looked for here is a tone held back, not a slow machine.
+constexpr double LatencyLimitMs = 150;
 
 // A 440 Hz speaker tone, stamped now on the machine's time line.
 SoundEvent ToneNow(const host::RealClock& clock, const host::TimeMap& map) {

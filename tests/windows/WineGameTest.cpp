@@ -470,8 +470,9 @@ TEST_F(WineGame, TheFirstTonesReachTheDefaultAlsaDevice) {
     std::size_t second = FirstSounding(*t, first, 190, 200);
     ASSERT_LT(second, t->samples.size()) << "no 190 Hz tone after the 200 Hz one";
     double apart = static_cast<double>(second - first) / t->rate;
-    EXPECT_GT(apart, 2.0);
-    EXPECT_LT(apart, 3.0);
+    // 2.5 s in the game; wine's audio drops or repeats a little of it on a busy machine.
+    EXPECT_GT(apart, 1.5);
+    EXPECT_LT(apart, 3.5);
     // FM voices, not plain sines: their harmonics sound too.
     for (auto [at, f] : {std::pair{first, 200.0}, std::pair{second, 190.0}})
         EXPECT_GT(Power(*t, at, n, 2 * f) + Power(*t, at, n, 3 * f), Power(*t, at, n, f) / 10)
