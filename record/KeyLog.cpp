@@ -4,7 +4,7 @@
 #include "pc/PcKeys.h"
 
 bool SameBytes(const KeyLine& a, const KeyLine& b) {
-    return a.count == b.count && a.delta == b.delta && a.byte == b.byte;
+    return a.count == b.count && a.first == b.first && a.second == b.second && a.byte == b.byte;
 }
 
 void KeyLog::Append(const KeyLine& line) {
@@ -17,8 +17,12 @@ void KeyLog::Append(const KeyLine& line) {
 void KeyLog::Add(Micros at, std::uint8_t byte) {
     Micros delta = at - last_;
     last_ = at;
+    if (open_.count == 1 && open_.byte[0] == ScanPrefixExtended && delta > MaxCodeAfterPrefix) {
+        Append(open_);  // a prefix without its code for that long stands alone
+        open_ = {};
+    }
     if (open_.count == 1 && open_.byte[0] == ScanPrefixExtended) {
-        open_.delta[1] = delta;
+        open_.SetDelta(1, delta);
         open_.byte[1] = byte;
         open_.count = 2;
         Append(open_);
@@ -26,7 +30,7 @@ void KeyLog::Add(Micros at, std::uint8_t byte) {
         return;
     }
     open_.count = 1;
-    open_.delta[0] = delta;
+    open_.SetDelta(0, delta);
     open_.byte[0] = byte;
     if (byte != ScanPrefixExtended) {
         Append(open_);
@@ -59,7 +63,7 @@ std::optional<KeyByte> KeyCursor::Next() {
     while (line_ < lines_->size()) {
         const KeyLine& l = (*lines_)[line_];
         if (byte_ < l.count) {
-            now_ += l.delta[byte_];
+            now_ += l.Delta(byte_);
             return KeyByte{now_, l.byte[byte_++]};
         }
         byte_ = 0;

@@ -13,13 +13,25 @@
 
 inline constexpr std::size_t MaxBytesPerKeyLine = 2;  // a byte, or the 0xE0 prefix and its code
 
-// One line of bytes, each after `delta` microseconds (from the previous byte, or from the
-// start), the whole line happening `times` times in a row.
+// The time from a prefix to its code stays below this (the keyboard sends them one byte time
+// apart); a longer one starts a line of its own.
+inline constexpr Micros MaxCodeAfterPrefix = 0xFFFFFFFFu;
+
+// One line of bytes, each after Delta(i) microseconds (from the previous byte, or from the
+// start), the whole line happening `times` times in a row. Small: a long recording is millions.
 struct KeyLine {
-    std::uint8_t count = 0;
-    std::array<Micros, MaxBytesPerKeyLine> delta{};
-    std::array<std::uint8_t, MaxBytesPerKeyLine> byte{};
     std::uint64_t times = 1;
+    Micros first = 0;          // before the first byte
+    std::uint32_t second = 0;  // before the second, the code after its prefix
+    std::array<std::uint8_t, MaxBytesPerKeyLine> byte{};
+    std::uint8_t count = 0;
+    Micros Delta(std::size_t i) const { return i == 0 ? first : second; }
+    void SetDelta(std::size_t i, Micros d) {
+        if (i == 0)
+            first = d;
+        else
+            second = static_cast<std::uint32_t>(d);
+    }
     bool operator==(const KeyLine&) const = default;
 };
 

@@ -63,7 +63,7 @@ std::optional<bool> YesNo(std::string_view w) {
 
 Micros Span(const KeyLine& l) {
     Micros span = 0;
-    for (std::size_t i = 0; i < l.count; ++i) span += l.delta[i];
+    for (std::size_t i = 0; i < l.count; ++i) span += l.Delta(i);
     return span;
 }
 
@@ -193,14 +193,15 @@ bool Parser::KeyLineHere(Recording& r) {
         auto delta = Decimal(words_[2 * i]);
         auto byte = HexNumber(words_[2 * i + 1], 2);
         if (!delta || !byte) return Fail("a key byte is a time in microseconds and two hex digits");
-        if (*delta > MaxRecordedTime) return Fail("time out of range");
+        if (*delta > (i == 0 ? MaxRecordedTime : MaxCodeAfterPrefix))
+            return Fail("time out of range");
         if (i > 0 && l.byte[0] != ScanPrefixExtended)
             return Fail("only the 0xE0 prefix shares its line with the next byte");
-        l.delta[i] = *delta;
+        l.SetDelta(i, *delta);
         l.byte[i] = static_cast<std::uint8_t>(*byte);
     }
     l.count = static_cast<std::uint8_t>(n / 2);
-    if (!r.marks.empty() && keysEnd_ + l.delta[0] < r.marks.back().time)
+    if (!r.marks.empty() && keysEnd_ + l.first < r.marks.back().time)
         return Fail("a key byte comes before the mark above it");
     if (r.keys.size() > linesAtMark_ && SameBytes(r.keys.back(), l))
         return Fail("a line the same as the one before is written as a repeat");
@@ -331,7 +332,7 @@ std::string RecordingText::Lines(const std::vector<KeyLine>& lines) {
     for (const KeyLine& l : lines) {
         for (std::size_t i = 0; i < l.count; ++i) {
             if (i) s += ' ';
-            s += std::to_string(l.delta[i]) + " " + Hex(l.byte[i], 2);
+            s += std::to_string(l.Delta(i)) + " " + Hex(l.byte[i], 2);
         }
         if (l.times > 1) s += " *" + std::to_string(l.times);
         s += '\n';

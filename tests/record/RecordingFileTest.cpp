@@ -190,7 +190,7 @@ TEST(RecordingFile, AJournalNeverFinishedReadsAsCutAtItsLastMark) {
     std::ofstream(path) << "an earlier recording";
     ASSERT_TRUE(journal->Begin(text.Header(r)));
     EXPECT_EQ(Slurp(path), "an earlier recording") << "replaced before the game had anything";
-    KeyLine tap{1, {1'000'000, 0}, {0x39, 0}, 1};
+    KeyLine tap{.first = 1'000'000, .byte = {0x39, 0}, .count = 1};
     JournalMark mark{1, 5'000'000, 0xabc, 0xdef};
     ASSERT_TRUE(journal->Append(text.Block({tap}, mark), mark.time));
     // Flushed by the journal's own thread, which then gives it the name.
@@ -199,7 +199,7 @@ TEST(RecordingFile, AJournalNeverFinishedReadsAsCutAtItsLastMark) {
            std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(10ms);
     EXPECT_EQ(Slurp(path).rfind("vorngame-recording ", 0), 0u) << "the name not taken";
-    KeyLine release{1, {4'100'000, 0}, {0xB9, 0}, 1};
+    KeyLine release{.first = 4'100'000, .byte = {0xB9, 0}, .count = 1};
     ASSERT_TRUE(journal->Append(
         text.End({release}, {EndKind::Host, 0, 9'000'000, 1, 2, 3}).substr(0, 7), mark.time));
     journal.reset();  // as a killed process leaves it

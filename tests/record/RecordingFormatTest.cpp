@@ -101,6 +101,19 @@ TEST(RecordingFormat, WrittenAndReadBackTheSameKeyForKey) {
     EXPECT_EQ(FormatRecording(*back), text);
 }
 
+// A prefix whose code comes more than 71 minutes later (no keyboard does that, but a line holds
+// no longer a time between them) stands on a line of its own.
+TEST(RecordingFormat, APrefixLongBeforeItsCodeStandsAlone) {
+    const std::vector<KeyByte> bytes = {{1000, ScanPrefixExtended},
+                                        {1000 + 5'000'000'000ull, 0x4B}};
+    Recording r = SomeRecording(bytes);
+    EXPECT_EQ(r.keys.size(), 2u);
+    std::string error;
+    auto back = ParseRecording(FormatRecording(r), error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_TRUE(SameBytes(Expand(*back), bytes));
+}
+
 TEST(RecordingFormat, PrefixWaitingForItsCodeIsKept) {
     Recording r = SomeRecording({{1000, 0x1C}, {5000, ScanPrefixExtended}});
     std::string error;
