@@ -19,7 +19,7 @@ cmake --build "$build" -j6 --target Vorngame vorngame-render >/dev/null
 
 work=$(mktemp -d)
 cleanup() {
-  for s in "$work"/game*/server; do [[ -f "$s" ]] && kill "$(cat "$s")" 2>/dev/null; done
+  for s in "$work"/game*/server; do [[ -f "$s" ]] && kill "$(cat "$s")" 2>/dev/null || true; done
   rm -rf "$work"
 }
 trap cleanup EXIT
