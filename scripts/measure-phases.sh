@@ -8,7 +8,9 @@
 # keys. Each phase's figure is the process's CPU time (all threads) and the game thread's, over
 # the phase's real time, from the tool's own clocks. Prints the runs and, per phase, the median
 # and the spread; the machine's load before and after.
-#   scripts/measure-phases.sh [RUNS] [BUILD_DIR]     (defaults: 3, build)
+#   scripts/measure-phases.sh [RUNS] [BUILD_DIR] [PREVIOUS_COMMIT]     (defaults: 3, build)
+# With PREVIOUS_COMMIT that commit's game is built too (in BUILD_DIR/previous-tree) and played
+# as many times, taking turns with this one's, its medians printed beside.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-3}
@@ -18,9 +20,17 @@ SETTLE_SECONDS=3  # of it before the wait alone is measured: sound dying away, t
 PHASE_LIMIT=300  # seconds a run may take before it is given up
 
 source scripts/game-window.sh
+source scripts/previous-build.sh
 need_x_tools measure-phases
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j"$(nproc)" --target vorn_hostmeasure >/dev/null
+cmake --build "$build" -j"${JOBS:-6}" --target vorn_hostmeasure >/dev/null
+builds=("$build")
+names=("this game")
+if [[ -n ${3:-} ]]; then
+  build_previous "$3" "$build/previous-tree"
+  builds+=("$previous")
+  names+=("the game of $3")
+fi
 
 work=$(mktemp -d)
 game=""
@@ -56,8 +66,9 @@ wait_phase() {
 
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg) ($(nproc) cores)"
 for run in $(seq "$runs"); do
-  log="$work/run$run"
-  "$build/tools/hostmeasure/vorn_hostmeasure" game >"$log" 2>"$work/err" &
+for b in "${!builds[@]}"; do
+  log="$work/run$run.$b"
+  "${builds[$b]}/tools/hostmeasure/vorn_hostmeasure" game >"$log" 2>"$work/err" &
   game=$!
   point_at_game_window measure-phases "$work/err"
   wait_phase "$log" title
@@ -76,12 +87,14 @@ for run in $(seq "$runs"); do
   wait "$game" 2>/dev/null || true
   game=""
   cat "$log.wait" >>"$log"
-  echo "== run $run"
+  echo "== run $run, ${names[$b]}"
   grep -v '^phase ' "$log"
 done
+done
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
-echo "== medians over $runs runs (spread: lowest to highest)"
-cat "$work"/run* | grep -v '^phase ' | awk -F': ' '
+for b in "${!builds[@]}"; do
+echo "== ${names[$b]}: medians over $runs runs (spread: lowest to highest)"
+cat "$work"/run*."$b" | grep -v '^phase ' | awk -F': ' '
   { split($2, f, " "); name = $1; p = f[4]; g = f[11]; n[name]++; ps[name, n[name]] = p; gs[name, n[name]] = g
     if (!(name in order)) { order[name] = ++count; names[count] = name } }
   function median(a, name, k,   i, j, t, v) {
@@ -92,3 +105,4 @@ cat "$work"/run* | grep -v '^phase ' | awk -F': ' '
   }
   END { for (c = 1; c <= count; c++) { name = names[c]
           printf "  %-20s process %s %%, game thread %s %%\n", name, median(ps, name, n[name]), median(gs, name, n[name]) } }'
+done

@@ -5,6 +5,9 @@
 # on a desktop with the sound in the AudioWorklet and, for comparison, on the page's own thread;
 # then on an emulated phone.
 #
+# Then the sound's timing: every sound event of a minute's play against its stamp, on a quiet
+# machine and with every core kept busy beside it (stress-ng --cpu 0).
+#
 # usage: scripts/measure-web.sh [seconds] [OLD_COMMIT]
 # With OLD_COMMIT (say main~3) the page of that commit is built too ($BUILD/web-old, from a
 # detached worktree in $BUILD/web-old-tree) and measured beside this one in the same run.
@@ -33,3 +36,21 @@ for path in worklet script; do
   echo
 done
 NODE_PATH=$build/web-test/node_modules node tests/web/measure.cjs "$build/web" "${1:-10}" worklet --phone "${old[@]}"
+TIMING_SECONDS=60
+timing() {
+  NODE_PATH=$build/web-test/node_modules node tests/web/sound-timing.cjs "$build/web" "$TIMING_SECONDS" "${old[@]}"
+}
+echo
+echo "== the sound against its stamps, ${TIMING_SECONDS} s of play; load $(cut -d' ' -f1-3 /proc/loadavg)"
+timing
+if command -v stress-ng >/dev/null; then
+  stress-ng --cpu 0 --timeout $((4 * TIMING_SECONDS))s >/dev/null 2>&1 &
+  busy=$!
+  trap 'kill $busy 2>/dev/null || true' EXIT
+  sleep 2
+  echo "== the same with every core busy (stress-ng --cpu 0 beside it); load $(cut -d' ' -f1-3 /proc/loadavg)"
+  timing
+  kill $busy 2>/dev/null || true
+else
+  echo "(stress-ng is missing: apt-get install stress-ng for the figures with every core busy)"
+fi

@@ -15,6 +15,16 @@
   const ScriptBlockFrames = 2048;
   const EngineBlockFrames = 1024;  // the engine's largest block
   const ScriptLatencyMs = 100;
+  // The margin follows what the page measures: how long before its due time each event reaches
+  // the audio thread. Closer than this and the margin grows at once by the difference; with
+  // twice this to spare, it shrinks back a little at each of the thread's reports (twice a
+  // second), never below where it began nor above the most.
+  const RoomMs = 5;
+  const ShrinkStepMs = 0.5;
+  const MaxLatencyMs = 90;
+  // Events the context took while it started (a gesture, the wake from idle) waited for it, not
+  // for the page: the margin follows only once it has run this long.
+  const SettleMs = 1000;
   const FollowStepMs = 20;       // a jump of the audio clock this large is taken at once
   const FollowSmoothing = 0.01;  // lagging readings are followed this gently
   const RetryMs = 50;           // events wait this long for the sound to start
@@ -54,15 +64,16 @@
     const ctx = new Context({ latencyHint: DeviceBufferSeconds });
     // Only secure pages (https, localhost) have worklets; elsewhere the page renders the sound.
     const scripted = !ctx.audioWorklet || window.vornAudioPath === 'script';
-    const latencyMs = scripted ? ScriptLatencyMs :
+    const baseLatencyMs = scripted ? ScriptLatencyMs :
       (ctx.baseLatency || DeviceBufferSeconds) * 1000 + LatencyMarginMs;
+    let latencyMs = baseLatencyMs, runningSince = null;
     const tapping = !!window.vornTapAudio;
     const gain = ctx.createGain();
     gain.connect(ctx.destination);
     const audio = {
-      ctx, gain, rate: ctx.sampleRate, latencyMs, path: scripted ? 'script' : 'worklet',
+      ctx, gain, rate: ctx.sampleRate, latencyMs, baseLatencyMs, path: scripted ? 'script' : 'worklet',
       stats: { events: 0, late: 0, dropped: 0, meanLatencyMs: latencyMs, maxLatencyMs: latencyMs },
-      tapped: tapping ? [] : null, stamped: tapping ? [] : null,
+      tapped: tapping ? [] : null, stamped: tapping ? [] : null, arrivals: tapping ? [] : null,
     };
     let node = null, pending = [], queued = false, offsetMs = null, retry = 0;
     let lastEventAt = 0, idle = false, paused = false, ended = false;
@@ -91,7 +102,7 @@
         out.set(pending.slice(i, i + 4), i);
         out[i + 4] = (pending[i + 4] + offsetMs + latencyMs) * 1000;
         if (audio.stamped) audio.stamped.push([pending[i], pending[i + 2], pending[i + 3], pending[i + 1],
-                                                (pending[i + 4] + offsetMs) / 1000]);
+                                                (pending[i + 4] + offsetMs) / 1000, out[i + 4] / 1e6]);
       }
       pending = [];
       node.take(out);
@@ -105,8 +116,17 @@
     };
 
     const report = (m) => {
-      if (m.tap) audio.tapped.push({ frame: m.frame, samples: m.tap });
+      if (m.tap) {
+        audio.tapped.push({ frame: m.frame, samples: m.tap });
+        audio.arrivals.push(...m.arrivals);
+      }
       else Object.assign(audio.stats, m);
+      if (m.tightMs !== undefined && m.tightMs !== null && runningSince !== null &&
+          performance.now() - runningSince >= SettleMs) {
+        if (m.tightMs < RoomMs) latencyMs = Math.min(MaxLatencyMs, latencyMs + RoomMs - m.tightMs);
+        else if (m.tightMs > 2 * RoomMs) latencyMs = Math.max(baseLatencyMs, latencyMs - ShrinkStepMs);
+        audio.latencyMs = latencyMs;
+      }
       if (m.quiet && !pending.length && ctx.state === 'running' && performance.now() - lastEventAt > IdleMs) {
         idle = true;
         ctx.suspend();
@@ -135,6 +155,7 @@
     };
     // A touch is a gesture only once the finger lifts.
     for (const type of ['keydown', 'pointerdown', 'pointerup']) addEventListener(type, start, true);
+    ctx.addEventListener('statechange', () => { runningSince = ctx.state === 'running' ? performance.now() : null; });
     const shown = () => { soundNote.hidden = ctx.state === 'running' || idle || paused || ended; flush(); };
     // The program ended: nothing more to play.
     audio.end = () => {

@@ -29,12 +29,18 @@ class SoundEngine {
     this.view = null;
     this.quietFrames = 0;
     this.reportAt = 0;
-    this.tap = tap ? { frame: 0, samples: new Float32Array(TapFrames), n: 0 } : null;
+    this.gaps = 0;      // stretches of the context's time that were never rendered
+    this.tightest = Infinity;  // the least time, in frames, by which an event came before its due
+    this.tap = tap ? { frame: 0, samples: new Float32Array(TapFrames), n: 0, arrivals: [] } : null;
   }
 
   // [kind, divisor, reg, value, micros] after one another.
   take(events) {
     if (this.frame === null) { this.early.push(events); return; }
+    // For tests: the context frame each event reached the engine at.
+    if (this.tap) for (let i = 0; i < events.length; i += 5) this.tap.arrivals.push(this.frame);
+    for (let i = 0; i < events.length; i += 5)
+      this.tightest = Math.min(this.tightest, (events[i + 4] * this.rate) / 1e6 - this.frame);
     for (let i = 0; i < events.length; i += 5)
       if (!this.wasm.VornSoundPush(events[i], events[i + 1], events[i + 2], events[i + 3], events[i + 4]))
         ++this.dropped;
@@ -46,6 +52,10 @@ class SoundEngine {
       this.wasm.VornSoundStart(this.rate, frame);
       this.frame = frame;
       for (const events of this.early.splice(0)) this.take(events);
+      this.tightest = Infinity;  // they waited for the start, not for the page
+    } else if (frame > this.frame) {
+      ++this.gaps;
+      this.frame = frame;
     }
     const at = this.wasm.VornSoundRender(frames);
     // One view a size: the engine's memory never grows, and the audio thread allocates nothing.
@@ -59,8 +69,11 @@ class SoundEngine {
     this.frame += frames;
     if (this.frame >= this.reportAt) {
       this.reportAt = this.frame + this.rate / 2;
+      const tightMs = Number.isFinite(this.tightest) ? (1000 * this.tightest) / this.rate : null;
+      this.tightest = Infinity;
       this.report({ events: this.wasm.VornSoundEvents(), late: this.wasm.VornSoundLate(),
-                    dropped: this.dropped, quiet: this.quietFrames >= this.rate / 2 });
+                    dropped: this.dropped, gaps: this.gaps, tightMs,
+                    quiet: this.quietFrames >= this.rate / 2 });
     }
     return block;
   }
@@ -72,7 +85,7 @@ class SoundEngine {
     t.samples.set(block, t.n);
     t.n += block.length;
     if (t.n === t.samples.length) {
-      this.report({ tap: t.samples, frame: t.frame }, [t.samples.buffer]);
+      this.report({ tap: t.samples, frame: t.frame, arrivals: t.arrivals.splice(0) }, [t.samples.buffer]);
       t.samples = new Float32Array(TapFrames);
       t.n = 0;
     }
