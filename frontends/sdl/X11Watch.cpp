@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "pc/Keyboard.h"
+
 namespace host {
 
 namespace {
@@ -58,8 +60,10 @@ int OnIoError(::Display*) {
     _exit(DisplayLostExitCode);  // Xlib cannot go on, nor may this return
 }
 
-// More events waiting than this and the queue is thinned: more than a keyboard sends at once.
-constexpr int KeyFloodQueue = 64;
+// More events waiting than the PC's keyboard holds and the queue is thinned before SDL looks at
+// them one by one (its handling of a key event is most of a flood's cost): the keyboard would
+// overrun on the rest.
+constexpr int KeyFloodQueue = static_cast<int>(KeyboardBufferBytes);
 
 void ThinKeyFlood() {
     int queued = display ? XEventsQueued(display, QueuedAlready) : 0;
