@@ -115,8 +115,8 @@ bool HostBackend::Serve(MachineView& m, Micros until, Micros latest) {
         EndIfStopped();
         SDL_Event e;
         if (window_) {
-            while (batch_.Next(e)) {
-                lastEvents_ = clock_.Now();
+            for (bool first = true; batch_.Next(e); first = false) {
+                if (first) NoteEvents();
                 if (Handle(m, e, latest)) return true;
             }
             if (keysDropped_) {
@@ -323,11 +323,11 @@ void HostBackend::Paused(MachineView& m) {
 void HostBackend::AwaitEvents(Micros most) {
     if (yieldFor_) return yieldFor_(most);
     if (events_ || !window_) {
-        // Events came a moment ago: more may be on their way (a flood, a paste). They wait in the
-        // window system's queue a little, to be taken together, rather than wake the thread one
-        // by one; a stop request still wakes it at once.
+        // Events keep coming (a flood, a paste): the next ones wait in the window system's queue a
+        // little, to be taken together, rather than wake the thread one by one; a stop request
+        // still wakes it at once.
         Micros now = clock_.Now();
-        if (window_ && lastEvents_ && now < *lastEvents_ + EventGather) {
+        if (window_ && gathering_ && now < *lastEvents_ + EventGather) {
             WaitReadable(-1, signals_.Descriptor(),
                          std::min(most, *lastEvents_ + EventGather - now));
             return;
@@ -338,6 +338,12 @@ void HostBackend::AwaitEvents(Micros most) {
         int ms = static_cast<int>(std::min(most, StopCheck) / MicrosPerMilli);
         if (SDL_WaitEventTimeout(&e, ms)) SDL_PushEvent(&e);
     }
+}
+
+void HostBackend::NoteEvents() {
+    Micros now = clock_.Now();
+    gathering_ = lastEvents_ && now < *lastEvents_ + EventGather;
+    lastEvents_ = now;
 }
 
 void HostBackend::EndIfStopped() {

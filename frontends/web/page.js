@@ -15,8 +15,8 @@
   const ScriptBlockFrames = 2048;
   const EngineBlockFrames = 1024;  // the engine's largest block
   const ScriptLatencyMs = 100;
-  // The margin follows what the page measures: how long before its due time each event reaches
-  // the audio thread. Closer than this and the margin grows at once by the difference; with
+  // The worklet's margin follows what the page measures: how long before its due time each event
+  // reaches the audio thread (a ScriptProcessor keeps its own). Closer than this and the margin grows at once by the difference; with
   // twice this to spare, it shrinks back a little at each of the thread's reports (twice a
   // second), never below where it began nor above the most.
   const RoomMs = 5;
@@ -121,7 +121,7 @@
         audio.arrivals.push(...m.arrivals);
       }
       else Object.assign(audio.stats, m);
-      if (m.tightMs !== undefined && m.tightMs !== null && runningSince !== null &&
+      if (!scripted && m.tightMs !== undefined && m.tightMs !== null && runningSince !== null &&
           performance.now() - runningSince >= SettleMs) {
         if (m.tightMs < RoomMs) latencyMs = Math.min(MaxLatencyMs, latencyMs + RoomMs - m.tightMs);
         else if (m.tightMs > 2 * RoomMs) latencyMs = Math.max(baseLatencyMs, latencyMs - ShrinkStepMs);
