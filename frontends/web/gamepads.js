@@ -3,7 +3,7 @@
 // the arrows, A the space bar, Start or Back Esc. The browser tells of a pad only through its
 // readings, so they are looked at once a frame while a pad is there, and not at all otherwise.
 // Even listening for a pad to come costs: the browser then polls its devices 60 times a second
-// (in chromium about 2 % of a core with no pad at all), so the page listens only once the player
+// (in chromium about 2 % of a core more, with no pad at all), so the page listens only once the player
 // has turned gamepads on, a choice it keeps for the next visit.
 'use strict';
 (function () {

@@ -6,7 +6,9 @@
 // touch where it has touch controls, and the time from the first touch to the play screen is
 // set beside the time from a key.
 //
-// usage: node measure.cjs PAGE_DIR [SECONDS] [worklet|script] [--old OLD_PAGE_DIR] [--phone]
+// With --gamepads the page's gamepads are turned on (no pad is there): what listening costs.
+//
+// usage: node measure.cjs PAGE_DIR [SECONDS] [worklet|script] [--old OLD_PAGE_DIR] [--phone] [--gamepads]
 // (script: the sound rendered on the page's thread in a ScriptProcessor, as where the page has no
 // audio worklets, and as SDL's own audio would do it)
 'use strict';
@@ -26,6 +28,7 @@ function parseArgs(argv) {
   for (let i = 0; i < argv.length; ++i) {
     if (argv[i] === '--old') args.old = path.resolve(argv[++i]);
     else if (argv[i] === '--phone') args.phone = true;
+    else if (argv[i] === '--gamepads') args.gamepads = true;
     else rest.push(argv[i]);
   }
   args.dir = path.resolve(rest[0]);
@@ -57,6 +60,7 @@ async function openPage(browser, url, args) {
   if (args.phone) await page.setViewport(Phone);
   await page.evaluateOnNewDocument((p) => { window.vornTapAudio = true; window.vornAudioPath = p; }, args.path);
   await page.evaluateOnNewDocument(watchStart);
+  if (args.gamepads) await page.evaluateOnNewDocument(() => localStorage.setItem('vorngame-gamepads', 'on'));
   return page;
 }
 
@@ -166,7 +170,8 @@ async function main() {
   };
   const pcs = (xs) => range(xs.map((x) => 100 * x), 1, ' %');
   const load = fs.readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
-  const where = args.phone ? 'an emulated phone, 390x844 at 3 device pixels a CSS pixel, touch' : 'a desktop window, no touch, no gamepad';
+  const where = (args.phone ? 'an emulated phone, 390x844 at 3 device pixels a CSS pixel, touch' : 'a desktop window, no touch, no gamepad') +
+    (args.gamepads ? ', the page\'s gamepads turned on' : '');
   const sound = args.path === 'script' ? 'a ScriptProcessor on the page\'s thread' : 'the AudioWorklet';
   console.log(`On ${where}; sound in ${sound}; ${Rounds} rounds, the pages taking turns\n`);
   console.log(`| figure | ${pages.map((p) => p.name).join(' | ')} |\n|---|${pages.map(() => '---|').join('')}`);
