@@ -209,6 +209,30 @@ TEST(RecordingFile, AJournalNeverFinishedReadsAsCutAtItsLastMark) {
     EXPECT_EQ(back->keys.size(), 1u);
 }
 
+// The folder taken away while the game goes on (the file named already): the end says that
+// nothing was kept, rather than writing into a file that is gone.
+TEST(RecordingFile, ANameTakenAwayDuringPlayIsAFailure) {
+    Scratch dir("gone");
+    fs::create_directories(dir.Path("games"));
+    std::string path = dir.Path("games/game.vrec");
+    std::string error;
+    auto journal = RecordingJournal::Create(path, error);
+    ASSERT_TRUE(journal) << error;
+    Recording r;
+    r.program = "1.0.0";
+    RecordingText text;
+    ASSERT_TRUE(journal->Begin(text.Header(r)));
+    ASSERT_TRUE(journal->Append(text.Block({}, {0, 5'000'000, 1, 2}), 5'000'000));
+    auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!fs::exists(path) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(fs::exists(path)) << "never named";
+    fs::remove_all(dir.Path("games"));
+    EXPECT_FALSE(journal->Finish(text.End({}, {EndKind::Host, 0, 6'000'000, 1, 2, 3})));
+    EXPECT_FALSE(journal->Named());
+    EXPECT_NE(journal->Failure().find("taken away"), std::string::npos) << journal->Failure();
+}
+
 struct ReadCase {
     const char* name;
     std::function<std::string(const Scratch&)> make;  // the path to read

@@ -331,18 +331,20 @@ TEST(RecordingFormat, MarksOutOfPlaceOrDamagedAreRefused) {
         const char* says;
     };
     std::string v1 = Replace(text, "vorngame-recording 2", "vorngame-recording 1");
-    std::string early = text;  // the tap let go of after the mark that says it came before
-    early.insert(early.find("60000 b9\n"), "mark 1 00000000 00000000 00000000\n");
+    Recording marked = SomeRecording();  // the tap let go of after a mark that says it came before
+    marked.marks = {{1, 1'600'000, 0, 0}};
+    std::string early = FormatRecording(marked);
     std::string damaged = text;
     damaged[damaged.find("mark ") - 3] ^= 1;  // a key line before the first mark
     const Case cases[] = {
         {"a mark in version 1", Recheck(v1), "a key line is"},
-        {"a key byte before the mark above it", Recheck(early), "before the mark above it"},
+        {"a key byte before the mark above it", early, "before the mark above it"},
         {"damage before a mark", damaged, "the check digest does not match"},
     };
     for (const Case& c : cases) {
         std::string error;
         EXPECT_FALSE(ParseRecording(c.text, error)) << c.name;
         EXPECT_EQ(error.rfind("line ", 0), 0u) << c.name << ": " << error;
+        EXPECT_NE(error.find(c.says), std::string::npos) << c.name << ": " << error;
     }
 }
