@@ -74,6 +74,12 @@ void ThinKeyFlood() {
     std::array<int, 256> slot;
     slot.fill(-1);
     for (; queued > 0; --queued) {
+        // The thinning stops at an extension's event (the input extension's pointer motion):
+        // its data lives in Xlib's store only until the next event is taken, so it must stay
+        // in the queue for SDL to take it with its data.
+        XEvent next;
+        XPeekEvent(display, &next);
+        if (next.type == GenericEvent) break;
         XEvent e;
         XNextEvent(display, &e);
         if (e.type != KeyPress && e.type != KeyRelease) {
