@@ -210,6 +210,8 @@ class Worker:
     def compile(self, suite):
         if suite.kind == "web":
             return run_quiet(["scripts/build-web.sh"], cwd=self.src, env=self.web_env())
+        if not suite.targets:
+            return True, ""  # its test builds what it needs
         return run_quiet(["cmake", "--build", str(self.build), f"-j{self.args.build_jobs}",
                           "--target", *suite.targets])
 
