@@ -414,6 +414,9 @@ def main():
 
     start = time.monotonic()
     base = Path(args.dir)
+    # The copies lie inside this tree's folder: tools run in them (the Debian package's) must not
+    # take them for this git checkout.
+    os.environ["GIT_CEILING_DIRECTORIES"] = str(base.resolve())
     workers = [Worker(i, base, args) for i in range(max(1, min(args.workers, len(mutants))))]
 
     def prepare(w):
