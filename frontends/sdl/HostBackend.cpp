@@ -203,24 +203,7 @@ bool HostBackend::Handle(MachineView& m, const SDL_Event& e, Micros latest) {
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
-            if (replaying_) {
-                switch (HandleReplayKeyEvent(e, keys_)) {
-                    case KeyOutcome::EndReplay:
-                        EndProgram(0);
-                    case KeyOutcome::ToggleFullscreen:
-                        window_->ToggleFullscreen();
-                        pace_.PictureLost();
-                        return false;
-                    case KeyOutcome::Pause:
-                        Paused(m);
-                        return true;
-                    case KeyOutcome::Screenshot:
-                        TakeScreenshot(m.Screen(), output_);
-                        return false;
-                    default:
-                        return false;
-                }
-            }
+            if (replaying_) return Act(m, HandleReplayKeyEvent(e, keys_));
             break;
         default:
             if (!Gamepads::IsGamepadEvent(e)) return false;
@@ -228,9 +211,15 @@ bool HostBackend::Handle(MachineView& m, const SDL_Event& e, Micros latest) {
     }
     Micros at = StampInput(m, latest);
     if (Gamepads::IsGamepadEvent(e)) return gamepads_.Handle(e, keys_, m, at);
-    switch (FeedKeyEvent(e, keys_, m, at)) {
+    return Act(m, FeedKeyEvent(e, keys_, m, at));
+}
+
+bool HostBackend::Act(MachineView& m, KeyOutcome outcome) {
+    switch (outcome) {
         case KeyOutcome::ForThePc:
             return true;
+        case KeyOutcome::EndReplay:
+            EndProgram(0);
         case KeyOutcome::ToggleFullscreen:
             window_->ToggleFullscreen();
             pace_.PictureLost();
@@ -242,7 +231,6 @@ bool HostBackend::Handle(MachineView& m, const SDL_Event& e, Micros latest) {
             TakeScreenshot(m.Screen(), output_);
             return false;
         case KeyOutcome::None:
-        case KeyOutcome::EndReplay:
             return false;
     }
     return false;

@@ -90,6 +90,8 @@ private:
     // (then true). Keys are stamped no later than machine time `latest`.
     bool Serve(MachineView& m, Micros until, Micros latest);
     bool Handle(MachineView& m, const SDL_Event& e, Micros latest);
+    // Does what a key meant; true when the wait must look again (input for the PC, a pause).
+    bool Act(MachineView& m, KeyOutcome outcome);
     // Decides, as SDL queues it, whether an event is kept (1) or dropped (0).
     static int Admit(void* backend, SDL_Event* e);
     // Events were taken now: whether they keep coming.
