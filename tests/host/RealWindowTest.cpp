@@ -45,6 +45,8 @@ std::string LeakOptions() {
     return std::string("LSAN_OPTIONS=print_suppressions=0:suppressions=") + LEAK_SUPPRESSIONS;
 }
 
+std::string Slurp(const std::string& path);
+
 // The game on its own virtual display, and the picture as its window shows it.
 class RealWindow : public ::testing::Test {
 protected:
@@ -59,11 +61,12 @@ protected:
         args.insert(args.begin(), VORNGAME_BINARY);
         env.insert(env.begin(), {"DISPLAY=" + display_.Name(), "SDL_AUDIODRIVER=dummy",
                                  LeakOptions(), "XDG_CONFIG_HOME=/nonexistent"});
-        game_.emplace(args, env, out);
+        game_.emplace(args, env, out, err_);
         ASSERT_TRUE(
             WaitFor([&] { return (window_ = display_.FindWindow(host::WindowTitle)).has_value(); },
                     Patience))
-            << "no window titled \"" << host::WindowTitle << "\"";
+            << "no window titled \"" << host::WindowTitle << "\"; the game "
+            << (game_->Running() ? "runs" : "has ended") << ", its standard error: " << Slurp(err_);
         display_.PointAt(*window_);
     }
 
@@ -92,6 +95,11 @@ protected:
     }
     bool Playing(const Photo& p) { return Shown(p, 320, 20) == Cyan && CannonLeft(p) >= 0; }
 
+    void TearDown() override { std::filesystem::remove(err_); }
+
+    std::string err_ = (std::filesystem::temp_directory_path() /
+                        ("vorngame-window-" + std::to_string(getpid()) + ".err"))
+                           .string();
     Display display_;
     std::optional<Child> game_;
     std::optional<unsigned long> window_;

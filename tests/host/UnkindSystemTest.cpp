@@ -151,6 +151,8 @@ int Lines(const std::string& text) {
 TEST_F(UnkindSystem, CtrlBreakWithAFullOutputPipeEndsWith255AndSaysWhatWasNotWritten) {
     UnreadPipe out(true);
     ASSERT_NO_FATAL_FAILURE(Start(out.Path()));
+    // Once it waits for a key: the start-up's own time is no part of how soon it ends.
+    ASSERT_TRUE(WaitFor([&] { return TitleShown(); }, Patience)) << "no title";
     ASSERT_TRUE(display_.XDoTool({"key", "ctrl+Pause"}));
     EXPECT_EQ(game_->Wait(Promptly), ExitCtrlBreak) << "stuck writing \"^C\"?";
     std::string err = Err();
@@ -161,6 +163,8 @@ TEST_F(UnkindSystem, CtrlBreakWithAFullOutputPipeEndsWith255AndSaysWhatWasNotWri
 TEST_F(UnkindSystem, OutputWhoseReaderWentAwayIsNoCrashAndIsSaidOnce) {
     UnreadPipe out(false);
     ASSERT_NO_FATAL_FAILURE(Start(out.Path()));
+    // Once it waits for a key: the start-up's own time is no part of how soon it ends.
+    ASSERT_TRUE(WaitFor([&] { return TitleShown(); }, Patience)) << "no title";
     out.CloseReader();
     ASSERT_TRUE(display_.XDoTool({"key", "ctrl+Pause"}));
     EXPECT_EQ(game_->Wait(Promptly), ExitCtrlBreak) << "ended by SIGPIPE (-1) or stuck";
@@ -256,16 +260,19 @@ TEST_F(UnkindSystem, AfterAKeyFloodMemoryIsAsBeforeAndKeysWorkAgainSoon) {
     // The title takes every key at once, and passes over "|": the flood is of those.
     ASSERT_TRUE(WaitFor([&] { return TitleShown(); }, Patience)) << "no title";
     settled();  // what the first frames and sounds take, taken
-    // A small flood first: what the window system's buffers grow to once is the level before;
-    // the big flood must add nothing to it, however busy the machine is.
+    // A first flood as big: what the window system's queues grow to while the game is behind
+    // (as far as the socket between them holds) is the level before; a second flood must add
+    // nothing to it, however busy the machine is. Keys kept, or a queue of our own, would grow
+    // with every flood.
     ASSERT_TRUE(display_.XDoTool({"keydown", "Shift_L"}));
-    display_.FloodKeys("backslash", 2000);
+    display_.FloodKeys("backslash", 20000);
     long before = settled();
     display_.FloodKeys("backslash", 20000);
     ASSERT_TRUE(display_.XDoTool({"keyup", "Shift_L"}));
     EXPECT_TRUE(game_->Running());
     if (!Sanitized) {
-        EXPECT_LE(ResidentKb(), before + 1024) << "kB after the flood, from " << before;
+        long after = settled();
+        EXPECT_LE(after, before + 1024) << "kB after the second flood, from " << before;
     }
 
     ASSERT_TRUE(display_.XDoTool({"key", "Return"}));
@@ -277,6 +284,8 @@ TEST_F(UnkindSystem, AfterAKeyFloodMemoryIsAsBeforeAndKeysWorkAgainSoon) {
 
 TEST_F(UnkindSystem, TheCloseButtonIsHandledInTheMiddleOfAKeyFlood) {
     ASSERT_NO_FATAL_FAILURE(Start());
+    // Once it waits for a key: the start-up's own time is no part of how soon it ends.
+    ASSERT_TRUE(WaitFor([&] { return TitleShown(); }, Patience)) << "no title";
     display_.FloodKeys("a", 20000);
     display_.AskToClose(*window_);
     Clock::time_point asked = Clock::now();

@@ -192,17 +192,20 @@ std::vector<std::uint32_t> Display::Icon(unsigned long window) {
 
 bool Display::WindowManaged() {
     ::Display* d = X(xdisplay_);
-    Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", True);
-    if (check == None) return false;
-    Atom type;
-    int format;
-    unsigned long count, after;
-    unsigned char* data = nullptr;
-    bool managed = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type,
-                                      &format, &count, &after, &data) == Success &&
-                   type == XA_WINDOW && count == 1;
-    if (data) XFree(data);
-    return managed;
+    Window root = DefaultRootWindow(d);
+    if (!probe_) probe_ = XCreateSimpleWindow(d, root, 0, 0, 1, 1, 0, 0, 0);
+    Window top, parent, *children = nullptr;
+    unsigned count = 0;
+    bool framed = XQueryTree(d, probe_, &top, &parent, &children, &count) && parent != root;
+    if (children) XFree(children);
+    if (framed) {
+        XDestroyWindow(d, probe_);
+        probe_ = 0;
+    } else {
+        XMapWindow(d, probe_);  // asked again: a manager still starting may have lost the last
+    }
+    XSync(d, False);
+    return framed;
 }
 
 Geometry Display::Where(unsigned long window) {

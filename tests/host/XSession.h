@@ -75,7 +75,9 @@ public:
     // The window's icon as it gives it to the window manager (_NET_WM_ICON): width, height,
     // then 0xAARRGGBB pixels row by row; empty when it has none.
     std::vector<std::uint32_t> Icon(unsigned long window);
-    // Whether a window manager has said on the root window that it is there.
+    // Whether a window manager takes windows now: it has framed a window of ours mapped since
+    // (its name on the root window comes before it takes the requests to map one, and a request
+    // made while it starts can be lost).
     bool WindowManaged();
     // Sends WM_DELETE_WINDOW, as the window manager's close button does.
     void AskToClose(unsigned long window);
@@ -91,6 +93,7 @@ private:
     std::optional<Child> server_;
     std::string name_;
     void* xdisplay_ = nullptr;
+    unsigned long probe_ = 0;  // the window WindowManaged asks to have framed
 };
 
 // Polls until the condition holds or the time is up.
