@@ -82,8 +82,18 @@ protected:
         EXPECT_FALSE(wait.timedOut) << "wine processes were still running after 60 s";
     }
 
+    // Wine's own background programs (its services, the desktop) start with the first program
+    // a server runs and write to that program's standard error: a crash of one of them on a busy
+    // machine would read as the launcher's. Started here by another program, with the server kept
+    // a few seconds after it, they are there before the launcher and its standard error is its own.
+    static void StartWineServices() {
+        Wine({wineserver_.string(), "-p5"}, prefix_->path(), 30s);
+        Wine({wine_.string(), "cmd", "/c", "exit"}, prefix_->path(), 60s);
+    }
+
     static testprocess::Result RunLauncher(const fs::path& folder) {
         fs::copy_file(VORNAKEL32_EXE, folder / "Vornakel32.exe");
+        StartWineServices();
         return Wine({wine_.string(), "Vornakel32.exe"}, folder, 120s);
     }
 
@@ -151,6 +161,7 @@ TEST_F(WineRun, OpensExactlyTheGameOfTheCurrentFolderAndNeverADecoyOrAFolder) {
         if (c.decoyOnPath) fs::copy_file(STAND_IN_EXE, onPath.path() / "Vorngame.exe");
         if (c.decoyBesideTheLauncher) fs::copy_file(STAND_IN_EXE, programs.path() / "Vorngame.exe");
 
+        StartWineServices();
         testprocess::Result run =
             Wine({wine_.string(), (programs.path() / "Vornakel32.exe").string()}, here.path(), 120s,
                  {{"WINEPATH", WindowsPath(onPath.path())}});
