@@ -135,6 +135,15 @@ async function checkPhone(browser, url, errors) {
   page.on('pageerror', (e) => errors.push(e.message));
   const cdp = await page.target().createCDPSession();
   await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+  // Whether the page asks for its sound within a gesture, which a phone's browser requires.
+  await page.evaluateOnNewDocument(() => {
+    const resume = AudioContext.prototype.resume;
+    window.resumedInGesture = [];
+    AudioContext.prototype.resume = function () {
+      resumedInGesture.push(navigator.userActivation.isActive);
+      return resume.call(this);
+    };
+  });
   await page.goto(url);
   const picture = () => h.readPicture(page);
   const touch = async (selector) => { const c = await centreOf(page, selector); return page.touchscreen.touchStart(c.x, c.y); };
@@ -159,6 +168,8 @@ async function checkPhone(browser, url, errors) {
     await page.touchscreen.tap(c.x, c.y);
     await h.waitFor('the play screen', async () => playing(await picture()), 5000);
     await h.waitFor('the sound to start', () => page.$eval('#sound', (e) => e.hidden), 3000);
+    assert.ok(await page.evaluate(() => resumedInGesture.includes(true)),
+              'the sound was asked for only outside the tap\'s gesture (at the finger\'s touch, not its lift)');
   });
 
   await check('a held → moves the cannon right, pressed-looking; lifted, it stops', async () => {
@@ -181,6 +192,21 @@ async function checkPhone(browser, url, errors) {
       await finger.end();
     }
     await h.waitFor('the counter to change', async () => counter(await picture()) !== counter(before), 8000);
+  });
+
+  await check('in play a finger on the picture presses nothing: → still moves the cannon, nothing fires', async () => {
+    await standsStill(page, 10000);
+    const before = await picture();
+    const c = await centreOf(page, '#canvas');
+    const onPicture = await page.touchscreen.touchStart(c.x, c.y);
+    const right = await touch('#right');
+    try {
+      await h.waitFor('the cannon to move right', movedBy(page, cannonX(before), 10), 10000, 100);
+    } finally {
+      await right.end();
+      await onPicture.end();
+    }
+    assert.equal(counter(await picture()), counter(before), 'the lasers counter fell: a shot was fired');
   });
 
   await check('→ and FIRE held together, two fingers: the cannon moves, then fires, and → stays held', async () => {
@@ -214,6 +240,40 @@ async function checkPhone(browser, url, errors) {
     await finger.end();
   });
 
+  await check('a finger sliding onto Esc does not end the game; sliding on, it holds what it touches', async () => {
+    await standsStill(page, 10000);
+    const finger = await touch('#left');
+    try {
+      const esc = await centreOf(page, '#end');
+      await finger.move(esc.x, esc.y);
+      assert.ok(!(await isDown('#end')), 'Esc looks pressed');
+      // Long enough for the game's turns to have seen an Esc held.
+      await standsStill(page, 10000);
+      const start = cannonX(await picture());
+      const right = await centreOf(page, '#right');
+      await finger.move(right.x, right.y);
+      await h.waitFor('the cannon to move right', movedBy(page, start, 10), 10000, 100);
+    } finally {
+      await finger.end();
+    }
+    assert.ok(await page.$eval('#ended', (e) => e.hidden), 'the page says the game ended');
+  });
+
+  await check('two fingers on ←: lifting one, the other still holds it', async () => {
+    await standsStill(page, 10000);
+    const box = await page.$eval('#left', (e) => { const r = e.getBoundingClientRect(); return { x: r.x, y: r.y, w: r.width, h: r.height }; });
+    const first = await page.touchscreen.touchStart(box.x + box.w / 4, box.y + box.h / 2);
+    const second = await page.touchscreen.touchStart(box.x + 3 * box.w / 4, box.y + box.h / 2);
+    try {
+      await first.end();
+      assert.ok(await isDown('#left'), 'let go with a finger still on it');
+      const from = cannonX(await picture());
+      await h.waitFor('the cannon to move left', movedBy(page, from, -10), 10000, 100);
+    } finally {
+      await second.end();
+    }
+  });
+
   await check('a cancelled touch (pointercancel) lets the key go', async () => {
     await standsStill(page, 10000);
     const start = cannonX(await picture());
@@ -225,7 +285,7 @@ async function checkPhone(browser, url, errors) {
     await standsStill(page, 10000);
   });
 
-  await check('the page hidden lets a held key go', async () => {
+  await check('the window losing the focus lets a held key go', async () => {
     const start = cannonX(await picture());
     const finger = await touch('#right');
     await h.waitFor('the cannon to move right', movedBy(page, start, 5), 10000, 100);
@@ -233,6 +293,22 @@ async function checkPhone(browser, url, errors) {
     await page.evaluate(() => dispatchEvent(new Event('blur')));
     await h.waitFor('the pressed look to go', async () => !(await isDown('#right')), 3000);
     await standsStill(page, 10000);
+    await finger.end();
+  });
+
+  await check('the page hidden lets a held key go', async () => {
+    const start = cannonX(await picture());
+    const finger = await touch('#left');
+    await h.waitFor('the cannon to move left', movedBy(page, start, -5), 10000, 100);
+    // Headless, the page cannot be sent to the background: it is told it is hidden, as a
+    // browser tells it when its tab goes.
+    await page.evaluate(() => {
+      Object.defineProperty(document, 'hidden', { value: true, configurable: true });
+      document.dispatchEvent(new Event('visibilitychange'));
+    });
+    await h.waitFor('the pressed look to go', async () => !(await isDown('#left')), 3000);
+    await standsStill(page, 10000);
+    await page.evaluate(() => { delete document.hidden; });
     await finger.end();
   });
 
@@ -269,6 +345,27 @@ async function checkPhone(browser, url, errors) {
 // navigator.getGamepads with one pad in the standard mapping that the test moves itself, and
 // tells of it with the gamepadconnected event, as the browser does. It also counts the page's
 // listeners for that event (listening makes the browser poll its devices).
+// A touch screen the browser does not report (no maxTouchPoints): the first touch brings the
+// controls, and is taken as any other.
+async function checkFirstTouch(browser, url, errors) {
+  const page = await browser.newPage();
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.goto(url);
+  await check('on a screen not reported as touch, the first touch shows the touch controls and starts the game', async () => {
+    await h.waitFor('the title', async () => isTitle(await h.readPicture(page)), 10000);
+    assert.equal(await page.$eval('#touch', (e) => e.hidden), true, 'touch controls before a touch');
+    const c = await centreOf(page, '#canvas');
+    await page.evaluate(({ x, y }) => {
+      for (const type of ['pointerdown', 'pointerup'])
+        document.elementFromPoint(x, y).dispatchEvent(new PointerEvent(type, {
+          pointerType: 'touch', pointerId: 9, clientX: x, clientY: y, bubbles: true, cancelable: true }));
+    }, c);
+    await h.waitFor('the touch controls', () => page.$eval('#touch', (e) => !e.hidden && e.offsetParent !== null), 3000);
+    await h.waitFor('the play screen', async () => playing(await h.readPicture(page)), 5000);
+  });
+  await page.close();
+}
+
 async function checkGamepad(browser, url, errors) {
   const page = await browser.newPage();
   page.on('pageerror', (e) => errors.push(e.message));
@@ -300,6 +397,9 @@ async function checkGamepad(browser, url, errors) {
     requestAnimationFrame(next);
   }));
   const label = () => page.$eval('#gamepad', (e) => e.textContent);
+  // A click as the mouse gives it, focus and all, but not at a place: a busy page's layout can
+  // move the button between the mouse finding it and pressing.
+  const clickButton = () => page.$eval('#gamepad', (b) => { b.focus(); b.click(); });
 
   await check('gamepads off: the page neither listens nor looks for one', async () => {
     await h.waitFor('the title', async () => isTitle(await picture()), 10000);
@@ -309,7 +409,7 @@ async function checkGamepad(browser, url, errors) {
   });
 
   await check('gamepads turned on: the page listens, looks once, and keeps the choice', async () => {
-    await page.click('#gamepad');
+    await clickButton();
     assert.equal(await label(), 'Gamepad: on (press a button on it)');
     assert.notEqual(await page.evaluate(() => document.activeElement.id), 'gamepad', 'the button keeps the focus');
     const [listeners, before] = await watching();
@@ -348,6 +448,21 @@ async function checkGamepad(browser, url, errors) {
     await h.waitFor('the counter to change', async () => counter(await picture()) !== counter(before), 8000);
   });
 
+  await check('a stick resting a little off centre is no arrow: → held on the D-pad goes on moving the cannon', async () => {
+    await standsStill(page, 10000);
+    const from = cannonX(await picture());
+    await button(15, true);
+    try {
+      await h.waitFor('the cannon to move right', movedBy(page, from, 5), 10000, 100);
+      await stick(-0.3);
+      const at = cannonX(await picture());
+      await h.waitFor('the cannon to move on right', movedBy(page, at, 10), 10000, 100);
+    } finally {
+      await button(15, false);
+      await stick(0);
+    }
+  });
+
   await check('a gamepad unplugged with the stick leaning lets the arrow go, and is looked at no more', async () => {
     await standsStill(page, 10000);
     const start = cannonX(await picture());
@@ -361,7 +476,7 @@ async function checkGamepad(browser, url, errors) {
   });
 
   await check('gamepads turned off: the page no longer listens', async () => {
-    await page.click('#gamepad');
+    await clickButton();
     assert.equal(await label(), 'Gamepad: off');
     assert.equal((await watching())[0], 0);
   });
@@ -525,7 +640,11 @@ async function main() {
     await check('without audio worklets (a page not served securely) the sound plays all the same', async () => {
       const plain = await browser.newPage();
       plain.on('pageerror', (e) => errors.push(e.message));
-      await plain.evaluateOnNewDocument(() => { window.vornTapAudio = true; window.vornAudioPath = 'script'; });
+      // A page not served securely has no audio worklets: the browser hides them from this one.
+      await plain.evaluateOnNewDocument(() => {
+        window.vornTapAudio = true;
+        Object.defineProperty(BaseAudioContext.prototype, 'audioWorklet', { get: () => undefined });
+      });
       await plain.goto(url);
       await h.waitFor('the title', async () => isTitle(await h.readPicture(plain)), 10000);
       await plain.keyboard.press('Enter');
@@ -540,6 +659,7 @@ async function main() {
 
     await checkDesktopSizes(browser, url);
     await checkPhone(browser, url, errors);
+    await checkFirstTouch(browser, url, errors);
     await checkGamepad(browser, url, errors);
     await checkOffline(browser, require('path').resolve(dir), errors);
 
