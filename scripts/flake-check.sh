@@ -6,8 +6,8 @@
 # test that failed and the load average the runs saw. Not part of `make test`.
 #   scripts/flake-check.sh [RUNS [LOAD]]     (20 and 30; BUILD=build, a built release tree)
 # LANES=N runs N runs at a time, each run's three suites at once (the page's in a build folder of
-# its lane, $BUILD/flake/laneK, which reuses the tree's SDL2 for the web): the runs' own load
-# then adds to stress-ng's.
+# its lane in this checkout, build-flake/laneK, which reuses $BUILD's SDL2 for the web): the runs'
+# own load then adds to stress-ng's.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-20}
@@ -32,7 +32,7 @@ echo "flake-check: $runs runs, $lanes at a time, stress-ng --cpu $load beside th
 suites=(host windows web)
 webbuild() {  # webbuild LANE: where that lane builds and serves the page
     if ((lanes == 1)); then echo "$build"; return; fi
-    local dir=$build/flake/lane$1
+    local dir=build-flake/lane$1
     mkdir -p "$dir"
     for shared in web-deps sources; do
         [ -e "$dir/$shared" ] || ln -s "$(cd "$build" && pwd)/$shared" "$dir/$shared"
