@@ -2,6 +2,7 @@
 #include "frontends/sdl/Presenter.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace host {
@@ -17,6 +18,40 @@ void ShownRow(const Framebuffer& fb, int y, std::uint8_t* out) {
     const std::uint8_t* values = fb.Pixels().data() + y * W;
     const std::uint8_t background = fb.BackgroundColour();
     for (int x = 0; x < W; ++x) out[x] = values[x] == 0 ? background : values[x];
+}
+
+// Rows are compared eight pixels at a time; the lowest-addressed differing byte of a word is
+// the one of its first differing pixel.
+constexpr int WordPixels = sizeof(std::uint64_t);
+static_assert(W % WordPixels == 0, "rows are compared a word at a time");
+
+std::uint64_t WordAt(const std::uint8_t* row, int x) {
+    std::uint64_t word;
+    std::memcpy(&word, row + x, sizeof word);
+    return word;
+}
+
+// The first pixel of the row in which a and b differ, or W.
+int FirstDifference(const std::uint8_t* a, const std::uint8_t* b) {
+    for (int x = 0; x < W; x += WordPixels)
+        if (const std::uint64_t d = WordAt(a, x) ^ WordAt(b, x)) {
+            if constexpr (std::endian::native == std::endian::little)
+                return x + std::countr_zero(d) / 8;
+            else
+                return x + std::countl_zero(d) / 8;
+        }
+    return W;
+}
+
+// The last pixel of the row in which a and b differ, for rows that differ at all.
+int LastDifference(const std::uint8_t* a, const std::uint8_t* b) {
+    for (int x = W - WordPixels;; x -= WordPixels)
+        if (const std::uint64_t d = WordAt(a, x) ^ WordAt(b, x)) {
+            if constexpr (std::endian::native == std::endian::little)
+                return x + WordPixels - 1 - std::countl_zero(d) / 8;
+            else
+                return x + WordPixels - 1 - std::countr_zero(d) / 8;
+        }
 }
 
 }  // namespace
@@ -54,16 +89,18 @@ const std::vector<PictureRect>& Presenter::DrawChanges(const Framebuffer& fb,
         fb.BackgroundColour() != drawnBackground_ || fb.Generation() < drawnGeneration_;
     if (!everyRow && fb.Generation() == drawnGeneration_) return changed_;
     bands_.clear();
+    const bool shrunk = picture_.w < W;
     std::uint8_t row[W];
     for (int y = 0; y < H; ++y) {
         if (!everyRow && !RowTouched(fb, y)) continue;
         ShownRow(fb, y, row);
         std::uint8_t* old = &shown_[y * W];
-        if (std::memcmp(row, old, W) == 0) continue;
-        int first = 0, last = W - 1;
-        while (row[first] == old[first]) ++first;
-        while (row[last] == old[last]) --last;
-        std::memcpy(old, row, W);
+        const int first = FirstDifference(row, old);
+        if (first == W) continue;
+        const int last = LastDifference(row, old);
+        std::memcpy(old + first, row + first, static_cast<std::size_t>(last - first + 1));
+        // The window's pixels outside the changed part of the row show what they did.
+        if (!shrunk) DrawRows(target, picture_, y, y, first, last);
         if (!bands_.empty() &&
             (y - bands_.back().y1 <= BandGapRows || static_cast<int>(bands_.size()) == MaxBands)) {
             Band& b = bands_.back();
@@ -78,14 +115,13 @@ const std::vector<PictureRect>& Presenter::DrawChanges(const Framebuffer& fb,
     if (bands_.empty()) return changed_;
     const PictureRect& p = picture_;
     // A picture shrunk to fit is drawn again whole; its pixels do not map one to many.
-    if (p.w < W) {
+    if (shrunk) {
         DrawRows(target, p, 0, H - 1, 0, W - 1);
         changed_.push_back(p);
         return changed_;
     }
     const int scale = p.w / W;
     for (const Band& b : bands_) {
-        DrawRows(target, p, b.y0, b.y1, b.x0, b.x1);
         changed_.push_back({p.x + b.x0 * scale, p.y + b.y0 * scale, (b.x1 - b.x0 + 1) * scale,
                             (b.y1 - b.y0 + 1) * scale});
     }
@@ -105,11 +141,22 @@ void Presenter::DrawRows(const PixelTarget& target, const PictureRect& p, int y0
         return;
     }
     const int scale = p.w / W, width = (x1 - x0 + 1) * scale;
+    // At the usual scales a pixel's copies go out as one store.
+    std::array<std::uint64_t, Framebuffer::Colours> pairs;
+    for (int i = 0; i < Framebuffer::Colours; ++i)
+        pairs[i] = target.colours[i] * ((std::uint64_t{1} << 32) + 1);
     for (int y = y0; y <= y1; ++y) {
         std::uint32_t* first = target.pixels + (p.y + y * scale) * target.pitch + p.x + x0 * scale;
-        std::uint32_t* out = first;
-        for (int x = x0; x <= x1; ++x)
-            out = std::fill_n(out, scale, target.colours[shown_[y * W + x]]);
+        const std::uint8_t* shown = &shown_[y * W];
+        if (scale == 1) {
+            for (int x = x0; x <= x1; ++x) first[x - x0] = target.colours[shown[x]];
+        } else if (scale == 2) {
+            for (int x = x0; x <= x1; ++x)
+                std::memcpy(first + 2 * (x - x0), &pairs[shown[x]], sizeof(std::uint64_t));
+        } else {
+            std::uint32_t* out = first;
+            for (int x = x0; x <= x1; ++x) out = std::fill_n(out, scale, target.colours[shown[x]]);
+        }
         for (int k = 1; k < scale; ++k)
             std::memcpy(first + k * target.pitch, first, width * sizeof(std::uint32_t));
     }

@@ -84,6 +84,74 @@ TEST(Presenter, HandsOverChangesFarApartAsBandsOfTheirOwn) {
     for (int y = 0; y < Framebuffer::Height; y += 20) EXPECT_EQ(window.At(14, 2 * y), 105u);
 }
 
+TEST(Presenter, ScalesByTheLetterboxsWholeFactor) {
+    struct Case {
+        int w, h, scale;
+    };
+    for (const Case& c : {Case{640, 480, 1}, Case{1280, 960, 2}, Case{1920, 1440, 3}}) {
+        Framebuffer fb;
+        Pixels window(c.w, c.h);
+        Presenter presenter;
+        presenter.DrawAll(fb, window.Target());
+        fb.Set(5, 3, 9);
+        fb.Set(6, 3, 10);
+        const int s = c.scale;
+        EXPECT_EQ(presenter.DrawChanges(fb, window.Target()), (Rects{{5 * s, 3 * s, 2 * s, s}}))
+            << "scale " << s;
+        for (int dy = 0; dy < s; ++dy)
+            for (int dx = 0; dx < s; ++dx) {
+                EXPECT_EQ(window.At(5 * s + dx, 3 * s + dy), 109u) << "scale " << s;
+                EXPECT_EQ(window.At(6 * s + dx, 3 * s + dy), 110u) << "scale " << s;
+            }
+        EXPECT_EQ(window.At(7 * s, 3 * s), 100u) << "scale " << s;
+        EXPECT_EQ(window.At(5 * s, 4 * s), 100u) << "scale " << s;
+    }
+}
+
+TEST(Presenter, TakesEachRowFromItsFirstToItsLastChangedPixel) {
+    struct Case {
+        std::vector<int> xs;  // pixels of row 50 changed
+        int first, last;
+    };
+    const Case cases[] = {
+        {{0}, 0, 0},        {{639}, 639, 639},    {{7, 8}, 7, 8},    {{8, 15}, 8, 15},
+        {{3, 636}, 3, 636}, {{9, 10, 13}, 9, 13}, {{100}, 100, 100},
+    };
+    for (const Case& c : cases) {
+        Framebuffer fb;
+        Pixels window(1280, 960);
+        Presenter presenter;
+        presenter.DrawAll(fb, window.Target());
+        for (int x : c.xs) fb.Set(x, 50, 6);
+        EXPECT_EQ(presenter.DrawChanges(fb, window.Target()),
+                  (Rects{{2 * c.first, 100, 2 * (c.last - c.first + 1), 2}}))
+            << "first changed pixel " << c.xs.front();
+        for (int x : c.xs) EXPECT_EQ(window.At(2 * x + 1, 101), 106u) << "pixel " << x;
+    }
+}
+
+TEST(Presenter, DrawsOnlyTheChangedPixelsOfABand) {
+    Framebuffer fb;
+    Pixels window(1280, 960);
+    Presenter presenter;
+    presenter.DrawAll(fb, window.Target());
+    // Rows 100 and 104 go as one band from pixel 10 to 300; the window's pixels the change did
+    // not reach are not drawn again (marked here, they keep the mark).
+    constexpr std::uint32_t Mark = 7777;
+    auto mark = [&](int x, int y) { window.data[static_cast<std::size_t>(y) * 1280 + x] = Mark; };
+    mark(2 * 200, 2 * 100);  // row 100, right of its change
+    mark(2 * 20, 2 * 102);   // a row between, unchanged
+    mark(2 * 12, 2 * 104);   // row 104, left of its change
+    fb.Set(10, 100, 1);
+    fb.Set(300, 104, 2);
+    EXPECT_EQ(presenter.DrawChanges(fb, window.Target()), (Rects{{20, 200, 582, 10}}));
+    EXPECT_EQ(window.At(20, 200), 101u);
+    EXPECT_EQ(window.At(601, 209), 102u);
+    EXPECT_EQ(window.At(2 * 200, 2 * 100), Mark);
+    EXPECT_EQ(window.At(2 * 20, 2 * 102), Mark);
+    EXPECT_EQ(window.At(2 * 12, 2 * 104), Mark);
+}
+
 TEST(Presenter, ShrinksThePictureIntoAWindowTooSmallForIt) {
     Framebuffer fb;
     for (int y = 0; y < Framebuffer::Height; ++y) fb.Set(Framebuffer::Width - 1, y, 15);
