@@ -4,6 +4,9 @@
 #if !defined(_WIN32)
 #include <poll.h>
 #endif
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -24,8 +27,22 @@ namespace host {
 
 namespace {
 
-// How late a poll may wake: the kernel lets its timeout slip by a part of it.
-Micros PollSlack(Micros timeout) { return timeout / 500; }
+// How late a poll may wake: the kernel lets its timeout slip by a part of it (a thousandth for a
+// thread not niced; twice that is allowed), never by less than the thread's timer slack.
+Micros PollSlack(Micros timeout) {
+#if defined(__linux__)
+    static const Micros timerSlack = std::max<Micros>(prctl(PR_GET_TIMERSLACK) / 1000, 0);
+#else
+    constexpr Micros timerSlack = 0;
+#endif
+    return std::max(timeout / 500, timerSlack);
+}
+
+#if defined(VORN_HAVE_PPOLL)
+constexpr Micros PollRounding = 0;
+#else
+constexpr Micros PollRounding = FinalStretch;  // poll's whole milliseconds, rounded up
+#endif
 
 // Sleeps until one of the descriptors (-1: none) is readable or the time is up.
 void WaitReadable(int events, int stops, Micros sleep) {
@@ -145,10 +162,10 @@ bool HostBackend::Serve(MachineView& m, Micros until, Micros latest) {
             continue;
         }
         if ((!window_ || events_) && span >= FinalStretch + PollSlack(span)) {
-            // Wakes at the window system's next event, a stop request, or a little before the
-            // deadline (a poll's timeout is loose); the rest is a precise sleep. Without a
-            // window no key can come, and it sleeps on.
-            AwaitEvents(std::min(span - FinalStretch - PollSlack(span), Wake()));
+            // Wakes at the window system's next event, a stop request, or by the deadline: the
+            // timeout leaves room for what the kernel may add to it. Woken before it, the rest
+            // is a precise sleep. Without a window no key can come, and it sleeps on.
+            AwaitEvents(std::min(span - PollRounding - PollSlack(span), Wake()));
         } else if (window_ && span >= FinalStretch + MicrosPerMilli) {
             Micros ms = std::min({span - FinalStretch, Wake(), StopCheck}) / MicrosPerMilli;
             if (SDL_WaitEventTimeout(&e, static_cast<int>(ms)) && Handle(m, e, latest)) return true;
