@@ -261,18 +261,18 @@ TEST_F(UnkindSystem, AfterAKeyFloodMemoryIsAsBeforeAndKeysWorkAgainSoon) {
     ASSERT_TRUE(WaitFor([&] { return TitleShown(); }, Patience)) << "no title";
     settled();  // what the first frames and sounds take, taken
     // A first flood as big: what the window system's queues grow to while the game is behind
-    // (as far as the socket between them holds) is the level before; a second flood must add
-    // nothing to it, however busy the machine is. Keys kept, or a queue of our own, would grow
-    // with every flood.
+    // (as far as the socket between them holds, a few thousand events) is the level before; a
+    // second flood must add no more than that again, however busy the machine is. Keys kept, or
+    // a queue of our own, would grow by the flood's 80,000 events: 4 MB at SDL's 56 bytes each.
     ASSERT_TRUE(display_.XDoTool({"keydown", "Shift_L"}));
-    display_.FloodKeys("backslash", 20000);
+    display_.FloodKeys("backslash", 40000);
     long before = settled();
-    display_.FloodKeys("backslash", 20000);
+    display_.FloodKeys("backslash", 40000);
     ASSERT_TRUE(display_.XDoTool({"keyup", "Shift_L"}));
     EXPECT_TRUE(game_->Running());
     if (!Sanitized) {
         long after = settled();
-        EXPECT_LE(after, before + 1024) << "kB after the second flood, from " << before;
+        EXPECT_LE(after, before + 2048) << "kB after the second flood, from " << before;
     }
 
     ASSERT_TRUE(display_.XDoTool({"key", "Return"}));

@@ -36,6 +36,12 @@ protected:
         }
         prefix_ = std::make_unique<TempDir>("launcher-wine-");
         testprocess::Result boot = Wine({wineboot_.string(), "-i"}, prefix_->path(), 300s);
+        // On a busy machine wine's first boot of a prefix has been seen to end with 1, saying
+        // nothing (1 run in 20 at load 25); it is tried once more before the tests give up.
+        if (boot.exitCode != 0 && !boot.timedOut) {
+            WaitForWineserver();
+            boot = Wine({wineboot_.string(), "-i"}, prefix_->path(), 300s);
+        }
         if (boot.exitCode != 0)
             bootError_ = "wineboot -i in a fresh prefix failed (exit " +
                          std::to_string(boot.exitCode) + (boot.timedOut ? ", timed out" : "") +

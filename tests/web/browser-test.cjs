@@ -212,19 +212,25 @@ async function checkPhone(browser, url, errors) {
   await check('→ and FIRE held together, two fingers: the cannon moves, then fires, and → stays held', async () => {
     const start = cannonX(await picture());
     const right = await touch('#right');
-    await h.waitFor('the cannon to move right', movedBy(page, start, 5), 10000, 100);
-    const fire = await touch('#fire');
-    const x = cannonX(await picture());
-    await h.waitFor('the beam', async () => beamAbove(await picture(), x), 6000, 100);
-    assert.ok(await isDown('#right') && await isDown('#fire'), 'both look pressed');
-    await fire.end();
-    // FIRE let go, → still held: the PC keyboard repeats only the key pressed last, so the
-    // cannon moves again once → is pressed anew, here by sliding off and back.
-    await right.move(...Object.values(await centreOf(page, '#left')));
-    await right.move(...Object.values(await centreOf(page, '#right')));
-    const from = cannonX(await picture());
-    await h.waitFor('the cannon to move right again', movedBy(page, from, 5), 10000, 100);
-    await right.end();
+    let fire = null;
+    try {
+      await h.waitFor('the cannon to move right', movedBy(page, start, 5), 10000, 100);
+      fire = await touch('#fire');
+      const x = cannonX(await picture());
+      await h.waitFor('the beam', async () => beamAbove(await picture(), x), 6000, 100);
+      assert.ok(await isDown('#right') && await isDown('#fire'), 'both look pressed');
+      await fire.end();
+      fire = null;
+      // FIRE let go, → still held: the PC keyboard repeats only the key pressed last, so the
+      // cannon moves again once → is pressed anew, here by sliding off and back.
+      await right.move(...Object.values(await centreOf(page, '#left')));
+      await right.move(...Object.values(await centreOf(page, '#right')));
+      const from = cannonX(await picture());
+      await h.waitFor('the cannon to move right again', movedBy(page, from, 5), 10000, 100);
+    } finally {
+      if (fire) await fire.end();
+      await right.end();
+    }
   });
 
   await check('a finger sliding from ← to → turns the cannon round without lifting', async () => {

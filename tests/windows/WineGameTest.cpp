@@ -81,6 +81,12 @@ protected:
         }
         prefix_ = std::make_unique<TempDir>("vorngame-wine-");
         testprocess::Result boot = Wine({"wineboot", "-i"}, prefix_->path(), 300s);
+        // On a busy machine wine's first boot of a prefix has been seen to end with 1, saying
+        // nothing (1 run in 20 at load 25); it is tried once more before the tests give up.
+        if (boot.exitCode != 0 && !boot.timedOut) {
+            Wine({"wineserver", "-w"}, prefix_->path(), 120s);
+            boot = Wine({"wineboot", "-i"}, prefix_->path(), 300s);
+        }
         if (boot.exitCode != 0)
             error_ = "wineboot -i in a fresh prefix failed (exit " + std::to_string(boot.exitCode) +
                      (boot.timedOut ? ", timed out" : "") + "): " + boot.err;
