@@ -1,6 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "frontends/sdl/EventBatch.h"
 
+#include <algorithm>
+
+#include "pc/Keyboard.h"  // what a flood overruns
+#include "frontends/sdl/X11Watch.h"
+
 namespace host {
 
 namespace {
@@ -9,10 +14,18 @@ bool IsKey(const SDL_Event& e) { return e.type == SDL_KEYDOWN || e.type == SDL_K
 
 }  // namespace
 
-bool EventBatch::Take() {
-    if (!more_) SDL_PumpEvents();
+bool EventBatch::Take(Micros now) {
+    bool pump = !more_ && !Gathering(now);
+    // Where the window system is X11, what it sent is counted as SDL takes it: a flood may be
+    // thinned away to nothing that reaches SDL's queue.
+    int sent = 0;
+    if (pump) {
+        SDL_PumpEvents();
+        sent = X11EventsSeen();
+    }
     count_ = SDL_PeepEvents(events_.data(), Size, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
     if (count_ < 0) count_ = 0;
+    if (pump && (sent > 0 || count_ > 0)) Came(now, std::max(sent, count_));
     next_ = 0;
     more_ = count_ == Size;
     keys_ = 0;
@@ -20,11 +33,25 @@ bool EventBatch::Take() {
     return count_ > 0;
 }
 
-bool EventBatch::Next(SDL_Event& e) {
-    if (next_ == count_ && !Take()) return false;
+bool EventBatch::Next(SDL_Event& e, Micros now) {
+    if (next_ == count_ && !Take(now)) return false;
     e = events_[next_++];
     keys_ -= IsKey(e);
     return true;
+}
+
+void EventBatch::Came(Micros now, int sent) {
+    // Gathered events are taken once the gathering is over: those found then came within it,
+    // and keep coming.
+    gathering_ = last_ && now < (gathering_ ? GatheredAt() : *last_) + EventGather;
+    gather_ = EventGather;
+    if (gathering_ && sent > static_cast<int>(KeyboardBufferBytes)) {
+        // A flood: its rate over the span since the last events.
+        Micros span = std::max<Micros>(now - *last_, 1);
+        gather_ =
+            std::clamp(span * FloodEvents / static_cast<Micros>(sent), FloodGatherMin, FloodGather);
+    }
+    last_ = now;
 }
 
 }  // namespace host

@@ -132,10 +132,8 @@ bool HostBackend::Serve(MachineView& m, Micros until, Micros latest) {
         EndIfStopped();
         SDL_Event e;
         if (window_) {
-            for (bool first = true; batch_.Next(e); first = false) {
-                if (first) NoteEvents();
+            while (batch_.Next(e, clock_.Now()))
                 if (Handle(m, e, latest)) return true;
-            }
             if (keysDropped_) {
                 // Keys may have gone up or down among them.
                 keysDropped_ = false;
@@ -270,7 +268,7 @@ void HostBackend::Paused(MachineView& m) {
         AwaitEvents(IdleWake);
         endIfStopped();
         SDL_Event e;
-        while (!resumed && batch_.Next(e)) {
+        while (!resumed && batch_.Next(e, clock_.Now())) {
             switch (e.type) {
                 case SDL_QUIT:
                     if (resume_) resume_(clock_.Now() - start);
@@ -332,9 +330,8 @@ void HostBackend::AwaitEvents(Micros most) {
         // little, to be taken together, rather than wake the thread one by one; a stop request
         // still wakes it at once.
         Micros now = clock_.Now();
-        if (window_ && gathering_ && now < *lastEvents_ + EventGather) {
-            WaitReadable(-1, signals_.Descriptor(),
-                         std::min(most, *lastEvents_ + EventGather - now));
+        if (window_ && batch_.Gathering(now)) {
+            WaitReadable(-1, signals_.Descriptor(), std::min(most, batch_.GatheredAt() - now));
             return;
         }
         WaitReadable(window_ ? *events_ : -1, signals_.Descriptor(), most);
@@ -343,12 +340,6 @@ void HostBackend::AwaitEvents(Micros most) {
         int ms = static_cast<int>(std::min(most, StopCheck) / MicrosPerMilli);
         if (SDL_WaitEventTimeout(&e, ms)) SDL_PushEvent(&e);
     }
-}
-
-void HostBackend::NoteEvents() {
-    Micros now = clock_.Now();
-    gathering_ = lastEvents_ && now < *lastEvents_ + EventGather;
-    lastEvents_ = now;
 }
 
 void HostBackend::EndIfStopped() {

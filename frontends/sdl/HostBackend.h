@@ -36,10 +36,6 @@ inline constexpr Micros StopCheck = IdleWake;
 #else
 inline constexpr Micros StopCheck = 20 * MicrosPerMilli;
 #endif
-// Events taken this soon after the ones before: a wait lets further ones gather this long before
-// it wakes for them, so that a flood of keys wakes the thread at most this often, whatever their
-// rate (events that come one by one, such as a held key's repeats, wake it at once).
-inline constexpr Micros EventGather = 10 * MicrosPerMilli;
 // The start-up runs ahead of real time by this much at most (see StartUp).
 inline constexpr Micros StartLead = 100 * MicrosPerMilli;
 // The machine this far ahead of real time leaves room for the start-up's spare work.
@@ -94,8 +90,6 @@ private:
     bool Act(MachineView& m, KeyOutcome outcome);
     // Decides, as SDL queues it, whether an event is kept (1) or dropped (0).
     static int Admit(void* backend, SDL_Event* e);
-    // Events were taken now: whether they keep coming.
-    void NoteEvents();
     // Ends the program when a stop was asked for or the window was taken away.
     void EndIfStopped();
     // Stamps input seen now: the machine time of now, within the machine's present and the
@@ -127,8 +121,6 @@ private:
     std::unique_ptr<Window> window_;
     std::optional<int> events_;  // the window system's descriptor, when it has one
     EventBatch batch_;
-    std::optional<Micros> lastEvents_;  // when events were last taken
-    bool gathering_ = false;            // they came that soon after the ones before
     FramePace pace_;
     bool noDisplay_ = false;
     PresentObserver observer_;

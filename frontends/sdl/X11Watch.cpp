@@ -10,10 +10,17 @@
 #include <array>
 #include <atomic>
 #include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "pc/Keyboard.h"
+
+#if defined(VORN_HAS_XLIB) && defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xlibint.h>  // XESetWireToEvent: key events looked at as Xlib reads them
+#undef min
+#undef max
+#endif
 
 namespace host {
 
@@ -64,28 +71,41 @@ int OnIoError(::Display*) {
 // them one by one (its handling of a key event is most of a flood's cost): the keyboard would
 // overrun on the rest.
 constexpr int KeyFloodQueue = static_cast<int>(KeyboardBufferBytes);
+constexpr int KeyCodes = 256;
+
+// The window system's events read since last asked.
+int seen = 0;
+
+// Key events read while the queue already held more than the PC's keyboard: of each key only
+// the last is kept, here, and Xlib's queue (which keeps whatever memory it once grew to) grows
+// no further, however fast the flood and however long the events gather before they are read.
+std::array<std::optional<XEvent>, KeyCodes> aside;
+bool anyAside = false;
+std::array<Bool (*)(::Display*, XEvent*, xEvent*), 2> plainKey{};
+
+Bool KeyFromWire(::Display* from, XEvent* e, xEvent* wire) {
+    bool press = (wire->u.u.type & 0x7F) == KeyPress;
+    if (!plainKey[press ? 0 : 1](from, e, wire)) return False;
+    ++seen;
+    auto& latest = aside[e->xkey.keycode & 0xFF];
+    if (QLength(from) <= KeyFloodQueue) {
+        latest.reset();  // this one comes after it
+        return True;
+    }
+    latest = *e;
+    anyAside = true;
+    return False;
+}
 
 void ThinKeyFlood() {
     int queued = display ? XEventsQueued(display, QueuedAlready) : 0;
-    if (queued <= KeyFloodQueue) return;
+    if (queued <= KeyFloodQueue && !anyAside) return;
     // Of each key only its last event matters: the PC's keyboard would overrun on the others.
     std::vector<XEvent> kept;
     std::vector<XEvent> lastOfKey;
-    std::array<int, 256> slot;
+    std::array<int, KeyCodes> slot;
     slot.fill(-1);
-    for (; queued > 0; --queued) {
-        // The thinning stops at an extension's event (the input extension's pointer motion):
-        // its data lives in Xlib's store only until the next event is taken, so it must stay
-        // in the queue for SDL to take it with its data.
-        XEvent next;
-        XPeekEvent(display, &next);
-        if (next.type == GenericEvent) break;
-        XEvent e;
-        XNextEvent(display, &e);
-        if (e.type != KeyPress && e.type != KeyRelease) {
-            kept.push_back(e);
-            continue;
-        }
+    auto keep = [&](const XEvent& e) {
         int& at = slot[e.xkey.keycode & 0xFF];
         if (at < 0) {
             at = static_cast<int>(lastOfKey.size());
@@ -93,6 +113,31 @@ void ThinKeyFlood() {
         } else {
             lastOfKey[static_cast<std::size_t>(at)] = e;
         }
+    };
+    bool whole = true;
+    for (; queued > 0; --queued) {
+        // The thinning stops at an extension's event (the input extension's pointer motion):
+        // its data lives in Xlib's store only until the next event is taken, so it must stay
+        // in the queue for SDL to take it with its data.
+        XEvent next;
+        XPeekEvent(display, &next);
+        if (next.type == GenericEvent) {
+            whole = false;
+            break;
+        }
+        XEvent e;
+        XNextEvent(display, &e);
+        if (e.type != KeyPress && e.type != KeyRelease) {
+            kept.push_back(e);
+            continue;
+        }
+        keep(e);
+    }
+    // The keys set aside came after the whole queue: they join it once it was thinned whole.
+    if (whole && anyAside) {
+        for (auto& latest : aside)
+            if (latest) keep(*std::exchange(latest, std::nullopt));
+        anyAside = false;
     }
     // Put back in front of what comes later: the other events in their order, then the keys.
     for (auto it = lastOfKey.rbegin(); it != lastOfKey.rend(); ++it) XPutBackEvent(display, &*it);
@@ -111,13 +156,16 @@ void WatchX11Window(SDL_Window* window) {
     XSetIOErrorHandler(OnIoError);
     // The window's destruction comes as a window-system event.
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    plainKey[0] = XESetWireToEvent(display, KeyPress, KeyFromWire);
+    plainKey[1] = XESetWireToEvent(display, KeyRelease, KeyFromWire);
 }
 
 bool IsX11WindowDestroyed(const SDL_SysWMmsg& msg) {
     if (msg.subsystem != SDL_SYSWM_X11 || watched == 0) return false;
+    const XEvent& e = msg.msg.x11.event;
+    if (e.type != KeyPress && e.type != KeyRelease) ++seen;  // keys are counted as read
     // SDL is about to handle one event of its queue: the rest is thinned first.
     ThinKeyFlood();
-    const XEvent& e = msg.msg.x11.event;
     if (e.type != DestroyNotify || e.xdestroywindow.window != watched) return false;
     gone = true;
     return true;
@@ -125,8 +173,14 @@ bool IsX11WindowDestroyed(const SDL_SysWMmsg& msg) {
 
 bool X11WindowGone() { return gone; }
 
+int X11EventsSeen() { return std::exchange(seen, 0); }
+
 void SettleX11() {
-    if (display) XSync(display, False);
+    if (display) {
+        XSync(display, False);
+        XESetWireToEvent(display, KeyPress, plainKey[0]);
+        XESetWireToEvent(display, KeyRelease, plainKey[1]);
+    }
     display = nullptr;
     watched = 0;
 }
@@ -134,6 +188,7 @@ void SettleX11() {
 void WatchX11Window(SDL_Window*) {}
 bool IsX11WindowDestroyed(const SDL_SysWMmsg&) { return false; }
 bool X11WindowGone() { return false; }
+int X11EventsSeen() { return 0; }
 void SettleX11() {}
 #endif
 

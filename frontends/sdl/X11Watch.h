@@ -23,6 +23,9 @@ void WatchX11Window(SDL_Window* window);
 // waiting behind it is thinned first: SDL searches Xlib's whole queue for each key released,
 // and Xlib never gives back the memory of a long queue.
 bool IsX11WindowDestroyed(const SDL_SysWMmsg& msg);
+// The window system's events SDL took since last asked, however many the thinning left it (0
+// where it is not X11).
+int X11EventsSeen();
 // Whether the watched window was destroyed from outside.
 bool X11WindowGone();
 // After the window is destroyed and before SDL closes the display, which gives errors back to
