@@ -134,6 +134,20 @@ protected:
             if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
         return -1;
     }
+    // The game's memory once it has stopped growing: the same over half a second.
+    long SettledKb() {
+        long last = -1;
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                long now = ResidentKb();
+                bool same = now == last;
+                last = now;
+                return same;
+            },
+            Patience, 500ms))
+            << "the game's memory does not settle";
+        return last;
+    }
     std::string Err() { return Slurp(err_); }
 
     std::string err_ = TempFile("unkind.err");
@@ -242,36 +256,22 @@ TEST_F(UnkindSystem, SigtermAtTheFirstMomentStillLeavesTheRecording) {
 // Floods of key events.
 
 TEST_F(UnkindSystem, AfterAKeyFloodMemoryIsAsBeforeAndKeysWorkAgainSoon) {
-    // The game's memory once it has stopped growing: the same over half a second.
-    auto settled = [&] {
-        long last = -1;
-        EXPECT_TRUE(WaitFor(
-            [&] {
-                long now = ResidentKb();
-                bool same = now == last;
-                last = now;
-                return same;
-            },
-            Patience, 500ms))
-            << "the game's memory does not settle";
-        return last;
-    };
     ASSERT_NO_FATAL_FAILURE(Start());
     // The title takes every key at once, and passes over "|": the flood is of those.
     ASSERT_TRUE(WaitFor([&] { return TitleShown(); }, Patience)) << "no title";
-    settled();  // what the first frames and sounds take, taken
+    SettledKb();  // what the first frames and sounds take, taken
     // A first flood as big: what the window system's queues grow to while the game is behind
     // (as far as the socket between them holds, a few thousand events) is the level before; a
     // second flood must add no more than that again, however busy the machine is. Keys kept, or
     // a queue of our own, would grow by the flood's 80,000 events: 4 MB at SDL's 56 bytes each.
     ASSERT_TRUE(display_.XDoTool({"keydown", "Shift_L"}));
     display_.FloodKeys("backslash", 40000);
-    long before = settled();
+    long before = SettledKb();
     display_.FloodKeys("backslash", 40000);
     ASSERT_TRUE(display_.XDoTool({"keyup", "Shift_L"}));
     EXPECT_TRUE(game_->Running());
     if (!Sanitized) {
-        long after = settled();
+        long after = SettledKb();
         EXPECT_LE(after, before + 2048) << "kB after the second flood, from " << before;
     }
 
@@ -280,6 +280,42 @@ TEST_F(UnkindSystem, AfterAKeyFloodMemoryIsAsBeforeAndKeysWorkAgainSoon) {
     // comes is measured by scripts/measure-unkind.sh.
     EXPECT_TRUE(WaitFor([&] { return !TitleShown(); }, 5s, 20ms))
         << "Enter did not start the game within 5 s of the flood";
+}
+
+TEST_F(UnkindSystem, AFloodThatWaitedForTheGameTakesNoMoreMemory) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(WaitFor([&] { return TitleShown(); }, Patience)) << "no title";
+    long before = SettledKb();
+    // The game stopped (a busy machine) while a flood comes: it finds all of it waiting at once,
+    // and must hold no more of it than the PC's keyboard would.
+    kill(game_->Pid(), SIGSTOP);
+    ASSERT_TRUE(display_.XDoTool({"keydown", "Shift_L"}));
+    display_.FloodKeys("backslash", 20000);
+    ASSERT_TRUE(display_.XDoTool({"keyup", "Shift_L"}));
+    kill(game_->Pid(), SIGCONT);
+    if (!Sanitized) {
+        long after = SettledKb();
+        EXPECT_LE(after, before + 2048) << "kB after the flood, from " << before;
+    }
+    EXPECT_TRUE(game_->Running());
+}
+
+TEST_F(UnkindSystem, AKeyPressedAtTheEndOfAFloodIsHeldDown) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(WaitFor([&] { return TitleShown(); }, Patience)) << "no title";
+    // The title passes over "|"; Enter, pressed last and held, starts the game (the keyboard's
+    // repeat off: only the one press tells). The game is stopped meanwhile (a busy machine): it
+    // finds the whole flood waiting at once.
+    display_.AutoRepeat(false);
+    kill(game_->Pid(), SIGSTOP);
+    ASSERT_TRUE(display_.XDoTool({"keydown", "Shift_L"}));
+    display_.FloodKeys("backslash", 20000, "Return");
+    kill(game_->Pid(), SIGCONT);
+    EXPECT_TRUE(WaitFor([&] { return !TitleShown(); }, 5s, 20ms))
+        << "Enter, pressed at the flood's end, did not start the game";
+    ASSERT_TRUE(display_.XDoTool({"keyup", "Return"}));
+    ASSERT_TRUE(display_.XDoTool({"keyup", "Shift_L"}));
+    display_.AutoRepeat(true);
 }
 
 TEST_F(UnkindSystem, TheCloseButtonIsHandledInTheMiddleOfAKeyFlood) {

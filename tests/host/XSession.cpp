@@ -264,14 +264,25 @@ void Display::AskToClose(unsigned long window) {
     XFlush(d);
 }
 
-void Display::FloodKeys(const std::string& keysym, int pairs) {
+void Display::FloodKeys(const std::string& keysym, int pairs, const std::string& thenPress) {
     ::Display* d = X(xdisplay_);
     KeyCode code = XKeysymToKeycode(d, XStringToKeysym(keysym.c_str()));
     for (int i = 0; i < pairs; ++i) {
         XTestFakeKeyEvent(d, code, True, CurrentTime);
         XTestFakeKeyEvent(d, code, False, CurrentTime);
     }
+    if (!thenPress.empty())
+        XTestFakeKeyEvent(d, XKeysymToKeycode(d, XStringToKeysym(thenPress.c_str())), True,
+                          CurrentTime);
     XSync(d, False);
+}
+
+void Display::AutoRepeat(bool on) {
+    if (on)
+        XAutoRepeatOn(X(xdisplay_));
+    else
+        XAutoRepeatOff(X(xdisplay_));
+    XSync(X(xdisplay_), False);
 }
 
 void Display::KillClient(unsigned long window) {

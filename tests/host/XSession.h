@@ -82,8 +82,11 @@ public:
     // Sends WM_DELETE_WINDOW, as the window manager's close button does.
     void AskToClose(unsigned long window);
     // Presses and releases the key of this keysym name `pairs` times, as fast as XTest sends
-    // them (as a remote desktop's paste or a stuck macro tool does).
-    void FloodKeys(const std::string& keysym, int pairs);
+    // them (as a remote desktop's paste or a stuck macro tool does); with `thenPress`, that key
+    // is pressed last, and held.
+    void FloodKeys(const std::string& keysym, int pairs, const std::string& thenPress = "");
+    // The keyboard's own repeat of a held key, as `xset r on|off` sets it.
+    void AutoRepeat(bool on);
     // Ends the connection of the program that owns the window, as xkill does.
     void KillClient(unsigned long window);
     // Stops the X server, as when the display goes away.
