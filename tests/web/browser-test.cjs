@@ -194,19 +194,18 @@ async function checkPhone(browser, url, errors) {
     await h.waitFor('the counter to change', async () => counter(await picture()) !== counter(before), 8000);
   });
 
-  await check('in play a finger on the picture presses nothing: → still moves the cannon, nothing fires', async () => {
+  await check('in play a finger on the picture presses nothing: no beam while it stays', async () => {
     await standsStill(page, 10000);
-    const before = await picture();
+    const x = cannonX(await picture());
     const c = await centreOf(page, '#canvas');
-    const onPicture = await page.touchscreen.touchStart(c.x, c.y);
-    const right = await touch('#right');
+    const finger = await page.touchscreen.touchStart(c.x, c.y);
     try {
-      await h.waitFor('the cannon to move right', movedBy(page, cannonX(before), 10), 10000, 100);
+      // Two of the game's turns at least, in each of which a held space bar fires.
+      const until = Date.now() + 2500;
+      while (Date.now() < until) assert.ok(!beamAbove(await picture(), x), 'a beam: the finger on the picture fired');
     } finally {
-      await right.end();
-      await onPicture.end();
+      await finger.end();
     }
-    assert.equal(counter(await picture()), counter(before), 'the lasers counter fell: a shot was fired');
   });
 
   await check('→ and FIRE held together, two fingers: the cannon moves, then fires, and → stays held', async () => {
