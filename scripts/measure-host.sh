@@ -9,7 +9,7 @@
 #   silence long enough for the audio device's thread to park.
 #   scripts/measure-host.sh [BUILD_DIR] [PREVIOUS_COMMIT]     (default: build)
 # With PREVIOUS_COMMIT (say the commit before a change) that commit's game is built too (in
-# BUILD_DIR/previous-tree) and the start, the CPU figures and the flood are measured for both,
+# BUILD_DIR/previous-COMMIT) and the start, the CPU figures and the flood are measured for both,
 # taking turns, in the same run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -30,13 +30,7 @@ source scripts/previous-build.sh
 need_x_tools measure-host
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j"${JOBS:-6}" --target Vorngame vorn_hostmeasure >/dev/null
-builds=("$build")
-names=("this game")
-if [[ -n ${2:-} ]]; then
-  build_previous "$2" "$build/previous-tree"
-  builds+=("$previous")
-  names+=("the game of $2")
-fi
+measured_games "$build" "${2:-}"
 
 work=$(mktemp -d)
 pids=()

@@ -9,7 +9,7 @@
 # the phase's real time, from the tool's own clocks. Prints the runs and, per phase, the median
 # and the spread; the machine's load before and after.
 #   scripts/measure-phases.sh [RUNS] [BUILD_DIR] [PREVIOUS_COMMIT]     (defaults: 3, build)
-# With PREVIOUS_COMMIT that commit's game is built too (in BUILD_DIR/previous-tree) and played
+# With PREVIOUS_COMMIT that commit's game is built too (in BUILD_DIR/previous-COMMIT) and played
 # as many times, taking turns with this one's, its medians printed beside.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,13 +24,7 @@ source scripts/previous-build.sh
 need_x_tools measure-phases
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j"${JOBS:-6}" --target vorn_hostmeasure >/dev/null
-builds=("$build")
-names=("this game")
-if [[ -n ${3:-} ]]; then
-  build_previous "$3" "$build/previous-tree"
-  builds+=("$previous")
-  names+=("the game of $3")
-fi
+measured_games "$build" "${3:-}"
 
 work=$(mktemp -d)
 game=""

@@ -18,3 +18,15 @@ build_previous() {
     { echo "the game of $commit does not build" >&2; exit 1; }
   previous=$tree/build
 }
+
+# The games a script measures, in builds and names: this tree's in $1, and when $2 names a commit,
+# that commit's too, in a folder of $1 named by it (so that two scripts measuring beside different
+# commits at once never take each other's away).
+measured_games() {
+  builds=("$1")
+  names=("this game")
+  [[ -n ${2:-} ]] || return 0
+  build_previous "$2" "$1/previous-$(git rev-parse --short "$2^{commit}")"
+  builds+=("$previous")
+  names+=("the game of $2")
+}
