@@ -112,6 +112,12 @@ protected:
             << "no window titled \"" << host::WindowTitle << "\": " << Slurp(err_);
         display_.PointAt(*window_);
     }
+    // Started, and waiting for a key at its title: the start-up's own time is then no part of
+    // how soon it answers.
+    void StartAtTitle(const std::string& out = "/dev/null") {
+        ASSERT_NO_FATAL_FAILURE(Start(out));
+        ASSERT_TRUE(WaitFor([&] { return TitleShown(); }, Patience)) << "no title";
+    }
     // The shown colour of picture pixel (x, y).
     std::uint32_t Shown(const Photo& p, int x, int y) {
         Geometry g = display_.Where(*window_);
@@ -164,9 +170,7 @@ int Lines(const std::string& text) {
 
 TEST_F(UnkindSystem, CtrlBreakWithAFullOutputPipeEndsWith255AndSaysWhatWasNotWritten) {
     UnreadPipe out(true);
-    ASSERT_NO_FATAL_FAILURE(Start(out.Path()));
-    // Once it waits for a key: the start-up's own time is no part of how soon it ends.
-    ASSERT_TRUE(WaitFor([&] { return TitleShown(); }, Patience)) << "no title";
+    ASSERT_NO_FATAL_FAILURE(StartAtTitle(out.Path()));
     ASSERT_TRUE(display_.XDoTool({"key", "ctrl+Pause"}));
     EXPECT_EQ(game_->Wait(Promptly), ExitCtrlBreak) << "stuck writing \"^C\"?";
     std::string err = Err();
@@ -176,9 +180,7 @@ TEST_F(UnkindSystem, CtrlBreakWithAFullOutputPipeEndsWith255AndSaysWhatWasNotWri
 
 TEST_F(UnkindSystem, OutputWhoseReaderWentAwayIsNoCrashAndIsSaidOnce) {
     UnreadPipe out(false);
-    ASSERT_NO_FATAL_FAILURE(Start(out.Path()));
-    // Once it waits for a key: the start-up's own time is no part of how soon it ends.
-    ASSERT_TRUE(WaitFor([&] { return TitleShown(); }, Patience)) << "no title";
+    ASSERT_NO_FATAL_FAILURE(StartAtTitle(out.Path()));
     out.CloseReader();
     ASSERT_TRUE(display_.XDoTool({"key", "ctrl+Pause"}));
     EXPECT_EQ(game_->Wait(Promptly), ExitCtrlBreak) << "ended by SIGPIPE (-1) or stuck";
@@ -256,9 +258,8 @@ TEST_F(UnkindSystem, SigtermAtTheFirstMomentStillLeavesTheRecording) {
 // Floods of key events.
 
 TEST_F(UnkindSystem, AfterAKeyFloodMemoryIsAsBeforeAndKeysWorkAgainSoon) {
-    ASSERT_NO_FATAL_FAILURE(Start());
     // The title takes every key at once, and passes over "|": the flood is of those.
-    ASSERT_TRUE(WaitFor([&] { return TitleShown(); }, Patience)) << "no title";
+    ASSERT_NO_FATAL_FAILURE(StartAtTitle());
     SettledKb();  // what the first frames and sounds take, taken
     // A first flood as big: what the window system's and SDL's queues grow to while the game is
     // behind is the level before. How far behind a second flood leaves the game depends on how
@@ -283,8 +284,7 @@ TEST_F(UnkindSystem, AfterAKeyFloodMemoryIsAsBeforeAndKeysWorkAgainSoon) {
 }
 
 TEST_F(UnkindSystem, AFloodThatWaitedForTheGameTakesNoMoreMemory) {
-    ASSERT_NO_FATAL_FAILURE(Start());
-    ASSERT_TRUE(WaitFor([&] { return TitleShown(); }, Patience)) << "no title";
+    ASSERT_NO_FATAL_FAILURE(StartAtTitle());
     long before = SettledKb();
     // The game stopped (a busy machine) while a flood comes: it finds all of it waiting at once,
     // and must hold no more of it than the PC's keyboard would.
@@ -301,8 +301,7 @@ TEST_F(UnkindSystem, AFloodThatWaitedForTheGameTakesNoMoreMemory) {
 }
 
 TEST_F(UnkindSystem, AKeyPressedAtTheEndOfAFloodIsHeldDown) {
-    ASSERT_NO_FATAL_FAILURE(Start());
-    ASSERT_TRUE(WaitFor([&] { return TitleShown(); }, Patience)) << "no title";
+    ASSERT_NO_FATAL_FAILURE(StartAtTitle());
     // The title passes over "|"; Enter, pressed last and held, starts the game (the keyboard's
     // repeat off: only the one press tells). The game is stopped meanwhile (a busy machine): it
     // finds the whole flood waiting at once.
@@ -319,9 +318,7 @@ TEST_F(UnkindSystem, AKeyPressedAtTheEndOfAFloodIsHeldDown) {
 }
 
 TEST_F(UnkindSystem, TheCloseButtonIsHandledInTheMiddleOfAKeyFlood) {
-    ASSERT_NO_FATAL_FAILURE(Start());
-    // Once it waits for a key: the start-up's own time is no part of how soon it ends.
-    ASSERT_TRUE(WaitFor([&] { return TitleShown(); }, Patience)) << "no title";
+    ASSERT_NO_FATAL_FAILURE(StartAtTitle());
     display_.FloodKeys("a", 20000);
     display_.AskToClose(*window_);
     Clock::time_point asked = Clock::now();
@@ -344,8 +341,7 @@ void PrintTo(const TakenAway& c, std::ostream* os) { *os << c.name; }
 class WindowTakenAway : public UnkindSystem, public ::testing::WithParamInterface<TakenAway> {};
 
 TEST_P(WindowTakenAway, EndsPromptlyWithTheDisplayLostCodeAndOneLine) {
-    ASSERT_NO_FATAL_FAILURE(Start());
-    ASSERT_TRUE(WaitFor([&] { return TitleShown(); }, Patience)) << "no title";  // waits for a key
+    ASSERT_NO_FATAL_FAILURE(StartAtTitle());  // waits for a key
     GetParam().take(display_, *window_);
     EXPECT_EQ(game_->Wait(Promptly), 3);
     std::string err = Err();
