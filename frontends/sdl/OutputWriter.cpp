@@ -9,6 +9,7 @@
 #endif
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -25,11 +26,32 @@ namespace {
 constexpr int Descriptors[OutputWriter::StreamCount] = {STDOUT_FILENO, STDERR_FILENO};
 constexpr const char* Names[OutputWriter::StreamCount] = {"standard output", "standard error"};
 
-// Writes all of text; 0, or the error that stopped it with `written` bytes done.
-int WriteAll(int fd, const std::string& text, std::size_t& written) {
+// Whether a write to fd would be taken now rather than wait for its reader.
+bool TakesNow(int fd) {
+#if defined(_WIN32)
+    // Windows cannot ask a pipe whether it would take a write now; a file always does.
+    return GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(fd))) == FILE_TYPE_DISK;
+#else
+    pollfd ready{fd, POLLOUT, 0};
+    return poll(&ready, 1, 0) == 1 && (ready.revents & POLLOUT);
+#endif
+}
+
+// A pipe that says it takes a write has room for a page of it.
+constexpr std::size_t TakenAtOnceBytes = 4096;
+
+// Writes all of text; 0, or the error that stopped it with `written` bytes done. Before each
+// write, `before(written, mayWait)` is told how much is done and whether the write may wait for
+// the stream's reader.
+template <typename Before>
+int WriteAll(int fd, const std::string& text, std::size_t& written, Before before) {
     written = 0;
     while (written < text.size()) {
-        ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+        const bool mayWait = !TakesNow(fd);
+        before(written, mayWait);
+        const std::size_t part =
+            mayWait ? text.size() - written : std::min(TakenAtOnceBytes, text.size() - written);
+        ssize_t n = ::write(fd, text.data() + written, part);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return n < 0 ? errno : EIO;
         written += static_cast<std::size_t>(n);
@@ -37,15 +59,13 @@ int WriteAll(int fd, const std::string& text, std::size_t& written) {
     return 0;
 }
 
+int WriteAll(int fd, const std::string& text, std::size_t& written) {
+    return WriteAll(fd, text, written, [](std::size_t, bool) {});
+}
+
 // A last line on standard error that must not wait: written only if the stream takes it now.
 void SayIfReady(const std::string& line) {
-#if defined(_WIN32)
-    // Windows cannot ask a pipe whether it would take a write now; a file always does.
-    if (GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(STDERR_FILENO))) == FILE_TYPE_DISK) {
-#else
-    pollfd ready{STDERR_FILENO, POLLOUT, 0};
-    if (poll(&ready, 1, 0) == 1 && (ready.revents & POLLOUT)) {
-#endif
+    if (TakesNow(STDERR_FILENO)) {
         std::size_t written;
         WriteAll(STDERR_FILENO, line, written);
     }
@@ -61,6 +81,7 @@ struct OutputWriter::State {
     bool failed[StreamCount] = {};
     std::size_t writing = 0;  // bytes handed to the stream and not yet taken by it
     Stream writingTo = Out;
+    bool stalled = false;  // the stream being written does not take text now
     bool started = false;
 
     bool Idle() const { return writing == 0 && pending[Out].empty() && pending[Err].empty(); }
@@ -88,9 +109,16 @@ struct OutputWriter::State {
             st.writingTo = s;
             lock.unlock();
             std::size_t written;
-            int error = WriteAll(Descriptors[s], text, written);
+            int error =
+                WriteAll(Descriptors[s], text, written, [&](std::size_t done, bool mayWait) {
+                    std::lock_guard told(st.mutex);
+                    st.writing = text.size() - done;
+                    st.stalled = mayWait;
+                    if (mayWait) st.idle.notify_all();
+                });
             lock.lock();
             st.writing = 0;
+            st.stalled = false;
             if (error != 0) {
                 st.failed[s] = true;
                 st.dropped[s] += text.size() - written + st.pending[s].size();
@@ -109,8 +137,18 @@ OutputWriter::OutputWriter(bool ownThread)
 
 OutputWriter::~OutputWriter() {
     std::unique_lock lock(state_->mutex);
-    state_->idle.wait_for(lock, std::chrono::microseconds(OutputFlushPatience),
-                          [&] { return state_->Idle(); });
+    State& st = *state_;
+    // A writer that has not yet run is waited for; one held by a stream that takes nothing is
+    // given a little longer, then left.
+    const auto last =
+        std::chrono::steady_clock::now() + std::chrono::microseconds(OutputSchedulingPatience);
+    const auto patience = std::chrono::microseconds(OutputFlushPatience);
+    for (;;) {
+        if (!st.idle.wait_until(lock, last, [&] { return st.Idle() || st.stalled; })) break;
+        if (st.Idle()) break;
+        if (!st.idle.wait_for(lock, patience, [&] { return st.Idle() || !st.stalled; })) break;
+        if (std::chrono::steady_clock::now() >= last) break;
+    }
     std::uint64_t lost = state_->dropped[Out] + state_->pending[Out].size() +
                          (state_->writingTo == Out ? state_->writing : 0);
     // A failed stream was said when it failed.

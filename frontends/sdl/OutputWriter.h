@@ -13,9 +13,12 @@
 namespace host {
 
 inline constexpr std::size_t OutputBufferBytes = 64 * 1024;  // per stream
-// How long the end of the program waits for text still to be written: short enough to end
-// promptly when nobody reads.
+// How long the end of the program waits for text still to be written once the stream has stopped
+// taking it: short enough to end promptly when nobody reads.
 inline constexpr Micros OutputFlushPatience = 20 * MicrosPerMilli;
+// How long it waits for a writer that is merely slow to run, as on a busy machine, while the
+// stream would take the text.
+inline constexpr Micros OutputSchedulingPatience = 2 * MicrosPerSecond;
 
 class OutputWriter {
 public:
@@ -23,7 +26,8 @@ public:
 
     // Without `ownThread` (a system that has no thread to spare) text is written at once.
     explicit OutputWriter(bool ownThread = true);
-    // Waits up to OutputFlushPatience for the text handed over, then leaves the rest.
+    // Waits for the text handed over: up to OutputFlushPatience once a stream stops taking it,
+    // up to OutputSchedulingPatience in all; then leaves the rest.
     ~OutputWriter();
     OutputWriter(const OutputWriter&) = delete;
     OutputWriter& operator=(const OutputWriter&) = delete;
