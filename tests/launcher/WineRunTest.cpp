@@ -34,12 +34,13 @@ protected:
             skip_ = "wine, wineboot or wineserver is not on PATH (install wine and wine64)";
             return;
         }
-        prefix_ = std::make_unique<TempDir>("launcher-wine-");
-        testprocess::Result boot = Wine({wineboot_.string(), "-i"}, prefix_->path(), 300s);
-        // On a busy machine wine's first boot of a prefix has been seen to end with 1, saying
-        // nothing (1 run in 20 at load 25); it is tried once more before the tests give up.
-        if (boot.exitCode != 0 && !boot.timedOut) {
-            WaitForWineserver();
+        // On a busy machine wine's first boot of a prefix has been seen to end with 1 saying
+        // nothing, and a second boot of that prefix to find it broken: a fresh prefix is tried
+        // once more before the tests give up.
+        testprocess::Result boot;
+        for (int attempt = 0; attempt < 2 && boot.exitCode != 0 && !boot.timedOut; ++attempt) {
+            if (prefix_) Wine({wineserver_.string(), "-k"}, prefix_->path(), 30s);
+            prefix_ = std::make_unique<TempDir>("launcher-wine-");
             boot = Wine({wineboot_.string(), "-i"}, prefix_->path(), 300s);
         }
         if (boot.exitCode != 0)

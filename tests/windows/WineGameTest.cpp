@@ -79,12 +79,14 @@ protected:
             error_ = "Xvfb did not start";
             return;
         }
-        prefix_ = std::make_unique<TempDir>("vorngame-wine-");
-        testprocess::Result boot = Wine({"wineboot", "-i"}, prefix_->path(), 300s);
-        // On a busy machine wine's first boot of a prefix has been seen to end with 1, saying
-        // nothing (1 run in 20 at load 25); it is tried once more before the tests give up.
-        if (boot.exitCode != 0 && !boot.timedOut) {
-            Wine({"wineserver", "-w"}, prefix_->path(), 120s);
+        // On a busy machine wine's first boot of a prefix has been seen to end with 1 saying
+        // nothing (1 run in 20 at load 25), and a second boot of that prefix to find it broken
+        // ("could not load kernel32.dll"): a fresh prefix is tried once more before the tests
+        // give up.
+        testprocess::Result boot;
+        for (int attempt = 0; attempt < 2 && boot.exitCode != 0 && !boot.timedOut; ++attempt) {
+            if (prefix_) Wine({"wineserver", "-k"}, prefix_->path(), 30s);
+            prefix_ = std::make_unique<TempDir>("vorngame-wine-");
             boot = Wine({"wineboot", "-i"}, prefix_->path(), 300s);
         }
         if (boot.exitCode != 0)
@@ -133,6 +135,15 @@ protected:
         if (!home.empty()) options.set.emplace_back("HOME", home);
         options.timeout = timeout;
         return testprocess::Run(options);
+    }
+
+    // Wine's own background programs (its services, the desktop) start with the first program
+    // a server runs, and on a busy machine that first program has been seen to hang: started
+    // here by another program, with the server kept a few seconds after it, they are there
+    // before the launcher.
+    static void StartWineServices(const std::string& overrides, const std::string& home) {
+        Wine({"wineserver", "-p5"}, prefix_->path(), 30s, overrides, home);
+        Wine({"wine", "cmd", "/c", "exit"}, prefix_->path(), 60s, overrides, home);
     }
 
     // Starts the folder's Vorngame.exe and waits for its window, with the pointer over it (keys
@@ -336,6 +347,7 @@ TEST_F(WineGame, TheLauncherStartsTheGameAndEndsAtOnce) {
          {Run{"no sound card", NoSoundCard, true}, Run{"no sound card again", NoSoundCard, true},
           Run{"sound", AlsaOnly, false}}) {
         SCOPED_TRACE(run.what);
+        StartWineServices(run.overrides, home.path().string());
         testprocess::Result launcher = Wine({"wine", "Vornakel32.exe"}, folder_->path(), 120s,
                                             run.overrides, home.path().string());
         ASSERT_TRUE(launcher.started);
