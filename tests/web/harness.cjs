@@ -182,17 +182,21 @@ async function readTappedSound(page) {
   return t;
 }
 
-// The pitch of samples[from, from + n) by autocorrelation, or 0 where it is too quiet to tell.
+// The pitch of samples[from, from + n) by autocorrelation, or 0 where it is too quiet to tell or
+// has no period between lowHz and highHz: the best lag at either end of the range is no peak
+// (the chip's key-off leaves a tail of a few hertz, whose autocorrelation only falls with lag).
 function pitchAt(samples, rate, from, n, lowHz = 100, highHz = 400) {
   let energy = 0;
   for (let i = from; i < from + n; ++i) energy += samples[i] * samples[i];
   if (energy / n < 1e-4) return 0;
+  const shortest = Math.floor(rate / highHz), longest = Math.ceil(rate / lowHz);
   let best = 0, bestLag = 0;
-  for (let lag = Math.floor(rate / highHz); lag <= Math.ceil(rate / lowHz); ++lag) {
+  for (let lag = shortest; lag <= longest; ++lag) {
     let sum = 0;
     for (let i = from; i < from + n - lag; ++i) sum += samples[i] * samples[i + lag];
     if (sum > best) { best = sum; bestLag = lag; }
   }
+  if (bestLag <= shortest || bestLag >= longest) return 0;
   // Between the samples: the peak of a parabola through the best lag and its neighbours.
   const at = (lag) => { let s = 0; for (let i = from; i < from + n - lag; ++i) s += samples[i] * samples[i + lag]; return s; };
   const l = at(bestLag - 1), c = best, r = at(bestLag + 1);
