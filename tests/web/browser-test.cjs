@@ -11,6 +11,14 @@ const h = require('./harness.cjs');
 const Colour = { black: 0, blue: 1, cyan: 3, red: 4, lightCyan: 11, lightRed: 12, yellow: 14 };
 const CannonTop = 380, CannonSize = 71;
 const StatusTop = 454;
+// The game's own longest waits (its Pause unit is 25 ms): a shot is 35 beam rows of 5 units,
+// and one that hits adds the explosion's stars (about 2.4 s of drawing on the PC the game was
+// made for); two of the player's turns lie at most 95 + 5 units apart.
+const PauseUnitMs = 25;
+const ShotMs = 35 * 5 * PauseUnitMs + 2400;
+const BetweenTurnsMs = 100 * PauseUnitMs;
+// What a busy machine adds to them: the page's frames late, the picture read slowly.
+const BusyMs = 5000;
 
 // The title's three lines: where each lies and the colour it is drawn in.
 const TitleLines = [
@@ -191,7 +199,7 @@ async function checkPhone(browser, url, errors) {
     } finally {
       await finger.end();
     }
-    await h.waitFor('the counter to change', async () => counter(await picture()) !== counter(before), 8000);
+    await h.waitFor('the counter to change', async () => counter(await picture()) !== counter(before), ShotMs + BusyMs);
   });
 
   await check('in play a finger on the picture presses nothing: no beam while it stays', async () => {
@@ -221,11 +229,12 @@ async function checkPhone(browser, url, errors) {
       await fire.end();
       fire = null;
       // FIRE let go, → still held: the PC keyboard repeats only the key pressed last, so the
-      // cannon moves again once → is pressed anew, here by sliding off and back.
+      // cannon moves again once → is pressed anew, here by sliding off and back. It moves at
+      // the first turn after the shot, which may yet have all its rows and an explosion to go.
       await right.move(...Object.values(await centreOf(page, '#left')));
       await right.move(...Object.values(await centreOf(page, '#right')));
       const from = cannonX(await picture());
-      await h.waitFor('the cannon to move right again', movedBy(page, from, 5), 10000, 100);
+      await h.waitFor('the cannon to move right again', movedBy(page, from, 5), ShotMs + BetweenTurnsMs + BusyMs, 100);
     } finally {
       if (fire) await fire.end();
       await right.end();
@@ -450,7 +459,7 @@ async function checkGamepad(browser, url, errors) {
     await button(0, true);
     await h.waitFor('the beam', async () => beamAbove(await picture(), cannonX(before)), 6000, 100);
     await button(0, false);
-    await h.waitFor('the counter to change', async () => counter(await picture()) !== counter(before), 8000);
+    await h.waitFor('the counter to change', async () => counter(await picture()) !== counter(before), ShotMs + BusyMs);
   });
 
   await check('a stick resting a little off centre is no arrow: → held on the D-pad goes on moving the cannon', async () => {
@@ -602,7 +611,7 @@ async function main() {
       const before = await picture();
       const x = cannonX(before);
       await hold(page, 'Space', async () => beamAbove(await picture(), x), 6000);
-      const after = await h.waitFor('the counter to change', async () => { const p = await picture(); return counter(p) !== counter(before) && p; }, 8000);
+      const after = await h.waitFor('the counter to change', async () => { const p = await picture(); return counter(p) !== counter(before) && p; }, ShotMs + BusyMs);
       assert.ok(after.count(Colour.lightRed, 0, StatusTop, 399, 479) > 50, 'the counter is still shown');
     });
 
