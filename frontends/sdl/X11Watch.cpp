@@ -9,6 +9,7 @@
 
 #include <array>
 #include <atomic>
+#include <bitset>
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -82,12 +83,23 @@ int seen = 0;
 std::array<std::optional<XEvent>, KeyCodes> aside;
 bool anyAside = false;
 std::array<Bool (*)(::Display*, XEvent*, xEvent*), 2> plainKey{};
+Bool (*plainFocusOut)(::Display*, XEvent*, xEvent*) = nullptr;
+
+// The keys down as the window system's events say. With the detectable repeat SDL asks XKB for,
+// a held key's repeats come as presses alone: they are dropped as they are read, since the PC's
+// keyboard repeats by itself and SDL would only mark them repeats, after a text lookup and a
+// window property for the window manager, whose change comes back as one more event to wake for.
+// Without it a repeat comes as a release and a press, and is left to SDL.
+std::bitset<KeyCodes> downOnWire;
 
 Bool KeyFromWire(::Display* from, XEvent* e, xEvent* wire) {
     bool press = (wire->u.u.type & 0x7F) == KeyPress;
     if (!plainKey[press ? 0 : 1](from, e, wire)) return False;
     ++seen;
-    auto& latest = aside[e->xkey.keycode & 0xFF];
+    const unsigned code = e->xkey.keycode & 0xFF;
+    if (press && downOnWire[code]) return False;
+    downOnWire[code] = press;
+    auto& latest = aside[code];
     if (QLength(from) <= KeyFloodQueue) {
         latest.reset();  // this one comes after it
         return True;
@@ -95,6 +107,12 @@ Bool KeyFromWire(::Display* from, XEvent* e, xEvent* wire) {
     latest = *e;
     anyAside = true;
     return False;
+}
+
+// Keys let go of while another window has the keyboard send this window no release.
+Bool FocusOutFromWire(::Display* from, XEvent* e, xEvent* wire) {
+    downOnWire.reset();
+    return plainFocusOut(from, e, wire);
 }
 
 void ThinKeyFlood() {
@@ -158,6 +176,7 @@ void WatchX11Window(SDL_Window* window) {
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     plainKey[0] = XESetWireToEvent(display, KeyPress, KeyFromWire);
     plainKey[1] = XESetWireToEvent(display, KeyRelease, KeyFromWire);
+    plainFocusOut = XESetWireToEvent(display, FocusOut, FocusOutFromWire);
 }
 
 bool IsX11WindowDestroyed(const SDL_SysWMmsg& msg) {
@@ -180,6 +199,8 @@ void SettleX11() {
         XSync(display, False);
         XESetWireToEvent(display, KeyPress, plainKey[0]);
         XESetWireToEvent(display, KeyRelease, plainKey[1]);
+        XESetWireToEvent(display, FocusOut, plainFocusOut);
+        downOnWire.reset();
     }
     display = nullptr;
     watched = 0;

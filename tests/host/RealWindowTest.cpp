@@ -135,6 +135,39 @@ TEST_F(RealWindow, ShowsTheTitleTakesKeysMovesTheCannonAndClosesWithCode0) {
     EXPECT_EQ(game_->Wait(Patience), 0);
 }
 
+// A key held into its repeats, then held while the keyboard went to another program's window and
+// let go of there: the game lets it go, and pressed again in the window it moves the cannon again.
+TEST_F(RealWindow, AKeyLetGoOfInAnotherWindowIsTakenWhenPressedAgain) {
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    ASSERT_TRUE(Shows([&](const Photo& p) { return AnyIn(p, LightRed, 80, 415, 300, 425); }))
+        << "no title";
+    ASSERT_TRUE(display_.XDoTool({"key", "space"}));
+    ASSERT_TRUE(Shows([&](const Photo& p) { return Playing(p); }));
+    int start = CannonLeft(display_.Photograph());
+    ASSERT_TRUE(display_.XDoTool({"keydown", "Right"}));
+    EXPECT_TRUE(Shows([&](const Photo& p) { return CannonLeft(p) > start; }))
+        << "holding the right arrow did not move the cannon from x " << start;
+    display_.FocusElsewhere();
+    ASSERT_TRUE(display_.XDoTool({"keyup", "Right"}));
+    // Let go of: the cannon stands still, for longer than the game takes between two moves.
+    int last = -1, still = 0;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            int now = CannonLeft(display_.Photograph());
+            still = std::exchange(last, now) == now ? still + 1 : 0;
+            return still == 8;
+        },
+        Patience, 200ms))
+        << "the cannon went on moving without the keyboard";
+    display_.Focus(*window_);
+    ASSERT_TRUE(display_.XDoTool({"keydown", "Right"}));
+    EXPECT_TRUE(Shows([&](const Photo& p) { return CannonLeft(p) > last; }))
+        << "the right arrow pressed again did not move the cannon from x " << last;
+    ASSERT_TRUE(display_.XDoTool({"keyup", "Right"}));
+    display_.AskToClose(*window_);
+    EXPECT_EQ(game_->Wait(Patience), 0);
+}
+
 // The config file's remapping reaches the game: D held is the right arrow held.
 TEST_F(RealWindow, ARemappedKeyMovesTheCannon) {
     auto folder =

@@ -277,6 +277,22 @@ void Display::FloodKeys(const std::string& keysym, int pairs, const std::string&
     XSync(d, False);
 }
 
+void Display::FocusElsewhere() {
+    ::Display* d = X(xdisplay_);
+    if (!elsewhere_) {
+        elsewhere_ = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 8, 8, 0, 0, 0);
+        XMapWindow(d, elsewhere_);
+        XSync(d, False);  // mapped (no window manager here to ask): it can take the keyboard
+    }
+    XSetInputFocus(d, elsewhere_, RevertToNone, CurrentTime);
+    XSync(d, False);
+}
+
+void Display::Focus(unsigned long window) {
+    XSetInputFocus(X(xdisplay_), window, RevertToNone, CurrentTime);
+    XSync(X(xdisplay_), False);
+}
+
 void Display::AutoRepeat(bool on) {
     if (on)
         XAutoRepeatOn(X(xdisplay_));

@@ -85,6 +85,10 @@ public:
     // them (as a remote desktop's paste or a stuck macro tool does); with `thenPress`, that key
     // is pressed last, and held.
     void FloodKeys(const std::string& keysym, int pairs, const std::string& thenPress = "");
+    // The keyboard to a window of another program (one of its own, made the first time), as a
+    // window manager gives it to the window clicked; and back to `window`.
+    void FocusElsewhere();
+    void Focus(unsigned long window);
     // The keyboard's own repeat of a held key, as `xset r on|off` sets it.
     void AutoRepeat(bool on);
     // Ends the connection of the program that owns the window, as xkill does.
@@ -96,7 +100,8 @@ private:
     std::optional<Child> server_;
     std::string name_;
     void* xdisplay_ = nullptr;
-    unsigned long probe_ = 0;  // the window WindowManaged asks to have framed
+    unsigned long probe_ = 0;      // the window WindowManaged asks to have framed
+    unsigned long elsewhere_ = 0;  // the window FocusElsewhere gives the keyboard to
 };
 
 // Polls until the condition holds or the time is up.
