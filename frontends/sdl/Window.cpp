@@ -106,7 +106,8 @@ std::unique_ptr<Window> Window::Open(std::string& reason, std::optional<int> sca
     SDL_Window* window =
         SDL_CreateWindow(WindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                          Framebuffer::Width * size, Framebuffer::Height * size, WindowFlags);
-    if (!window || !SDL_GetWindowSurface(window)) {
+    std::unique_ptr<X11Canvas> x11 = window ? X11Canvas::For(window) : nullptr;
+    if (!window || (!x11 && !SDL_GetWindowSurface(window))) {
         reason = SDL_GetError();
         if (window) SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -116,13 +117,14 @@ std::unique_ptr<Window> Window::Open(std::string& reason, std::optional<int> sca
     SetIcon(window);
     SDL_StopTextInput();  // the PC takes keys, not text: no input method at work
     WatchX11Window(window);
-    std::unique_ptr<Window> opened(new Window(window));
+    std::unique_ptr<Window> opened(new Window(window, std::move(x11)));
     // Fullscreen after the window, so that leaving it finds the window's own size.
     if (fullscreen) opened->ToggleFullscreen();
     return opened;
 }
 
 Window::~Window() {
+    x11_.reset();
     if (canvas_) SDL_FreeSurface(canvas_);
     SDL_DestroyWindow(window_);
     SettleX11();
@@ -130,6 +132,27 @@ Window::~Window() {
 }
 
 void Window::Show(const Framebuffer& fb, bool whole) {
+    if (x11_ && ShowOnX11(fb, whole)) return;
+    if (x11_) {
+        x11_.reset();
+        whole = true;
+    }
+    ShowOnSurface(fb, whole);
+}
+
+bool Window::ShowOnX11(const Framebuffer& fb, bool whole) {
+    int w, h;
+    SDL_GetWindowSizeInPixels(window_, &w, &h);
+    bool renewed;
+    if (!x11_->Fit(w, h, renewed)) return false;
+    surfaceW_ = w;
+    surfaceH_ = h;
+    Draw(fb, x11_->Target(), whole || renewed);
+    if (!rects_.empty()) x11_->Put(rects_);
+    return true;
+}
+
+void Window::ShowOnSurface(const Framebuffer& fb, bool whole) {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface) return;
     if (surface != surface_ || surface->w != surfaceW_ || surface->h != surfaceH_) {
@@ -156,6 +179,16 @@ void Window::Show(const Framebuffer& fb, bool whole) {
         target.colours[i] = SDL_MapRGB(drawn->format, (c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF);
     }
     if (SDL_MUSTLOCK(drawn)) SDL_LockSurface(drawn);
+    Draw(fb, target, whole);
+    if (SDL_MUSTLOCK(drawn)) SDL_UnlockSurface(drawn);
+    if (rects_.empty()) return;
+
+    if (!direct)
+        for (SDL_Rect& rect : rects_) SDL_BlitSurface(canvas_, &rect, surface, &rect);
+    SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
+}
+
+void Window::Draw(const Framebuffer& fb, const PixelTarget& target, bool whole) {
     rects_.clear();
     if (whole) {
         PictureRect all = presenter_.DrawAll(fb, target);
@@ -164,12 +197,6 @@ void Window::Show(const Framebuffer& fb, bool whole) {
         for (const PictureRect& r : presenter_.DrawChanges(fb, target))
             rects_.push_back({r.x, r.y, r.w, r.h});
     }
-    if (SDL_MUSTLOCK(drawn)) SDL_UnlockSurface(drawn);
-    if (rects_.empty()) return;
-
-    if (!direct)
-        for (SDL_Rect& rect : rects_) SDL_BlitSurface(canvas_, &rect, surface, &rect);
-    SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
 }
 
 void Window::ToggleFullscreen() {

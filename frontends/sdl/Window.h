@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The game's window on the player's screen: the framebuffer's shown colours at a whole scale,
 // letterboxed on black, resizable, fullscreen on request. It draws into the window's own
-// pixels and hands over only the changed rectangle.
+// pixels (shared with the X server where it can, else SDL's window surface) and hands over
+// only the changed rectangles.
 #pragma once
 #include <SDL.h>
 
@@ -13,6 +14,7 @@
 #include "pc/Time.h"
 #include "pc/Framebuffer.h"
 #include "frontends/sdl/Presenter.h"
+#include "frontends/sdl/X11Canvas.h"
 
 namespace host {
 
@@ -46,11 +48,18 @@ public:
     std::optional<int> EventDescriptor() const;
 
 private:
-    explicit Window(SDL_Window* window) : window_(window) {}
+    Window(SDL_Window* window, std::unique_ptr<X11Canvas> x11)
+        : window_(window), x11_(std::move(x11)) {}
+    // Draws what changed (all of it when `whole`) and hands it over: true, or false when the
+    // shared pixels cannot be had (then SDL's surface is used from now on).
+    bool ShowOnX11(const Framebuffer& fb, bool whole);
+    void ShowOnSurface(const Framebuffer& fb, bool whole);
+    void Draw(const Framebuffer& fb, const PixelTarget& target, bool whole);
     void UpdateCursor();
     bool WindowManaged() const;
 
     SDL_Window* window_;
+    std::unique_ptr<X11Canvas> x11_;  // none: SDL's window surface
     SDL_Surface* canvas_ = nullptr;   // 32-bit stand-in when the window's pixels are not
     SDL_Surface* surface_ = nullptr;  // the window's pixels as last drawn into
     int surfaceW_ = 0, surfaceH_ = 0;
