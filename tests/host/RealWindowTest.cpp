@@ -50,6 +50,8 @@ std::string Slurp(const std::string& path);
 // The game on its own virtual display, and the picture as its window shows it.
 class RealWindow : public ::testing::Test {
 protected:
+    explicit RealWindow(const std::vector<std::string>& serverOptions = {})
+        : display_(1280, 1024, serverOptions) {}
     void SetUp() override {
         if (auto missing = MissingTools()) GTEST_SKIP() << "no real-window test: " << *missing;
         ASSERT_TRUE(display_.Ok()) << "Xvfb did not start";
@@ -131,6 +133,33 @@ TEST_F(RealWindow, ShowsTheTitleTakesKeysMovesTheCannonAndClosesWithCode0) {
         EXPECT_TRUE(game_->Running());
     }
 
+    display_.AskToClose(*window_);
+    EXPECT_EQ(game_->Wait(Patience), 0);
+}
+
+// A server without shared memory (a remote display, or one without the extension): the window is
+// drawn through SDL's own surface, and shows the same.
+class RealWindowWithoutSharedMemory : public RealWindow {
+protected:
+    RealWindowWithoutSharedMemory() : RealWindow({"-extension", "MIT-SHM"}) {}
+};
+
+TEST_F(RealWindowWithoutSharedMemory, ShowsTheTitleAndTheGameInAWindowAndInFullscreen) {
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    EXPECT_TRUE(Shows([&](const Photo& p) {
+        return Shown(p, 5, 100) == Black && AnyIn(p, LightCyan, 170, 4, 470, 12) &&
+               AnyIn(p, Yellow, 40, 215, 200, 225) && AnyIn(p, LightRed, 80, 415, 300, 425);
+    })) << "the title screen is not shown";
+    ASSERT_TRUE(display_.XDoTool({"key", "space"}));
+    ASSERT_TRUE(Shows([&](const Photo& p) { return Playing(p); }))
+        << "a key did not start the game";
+    int before = CannonLeft(display_.Photograph());
+    ASSERT_TRUE(display_.XDoTool({"keydown", "Right"}));
+    EXPECT_TRUE(Shows([&](const Photo& p) { return CannonLeft(p) > before; }))
+        << "holding the right arrow did not move the cannon from x " << before;
+    ASSERT_TRUE(display_.XDoTool({"keyup", "Right"}));
+    ASSERT_TRUE(display_.XDoTool({"key", "alt+Return"}));
+    EXPECT_TRUE(Shows([&](const Photo& p) { return Playing(p); })) << "not playing in fullscreen";
     display_.AskToClose(*window_);
     EXPECT_EQ(game_->Wait(Patience), 0);
 }

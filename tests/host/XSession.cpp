@@ -116,16 +116,17 @@ std::optional<int> Child::Wait(std::chrono::milliseconds timeout) {
     return std::nullopt;
 }
 
-Display::Display(int width, int height) {
+Display::Display(int width, int height, const std::vector<std::string>& serverOptions) {
     // Xvfb picks a free display number and writes it to the pipe.
     int fds[2];
     if (pipe(fds) != 0) return;
     fcntl(fds[0], F_SETFL, O_NONBLOCK);
-    server_.emplace(
-        std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                                 std::to_string(width) + "x" + std::to_string(height) + "x24",
-                                 "-nolisten", "tcp"},
-        std::vector<std::string>{});
+    std::vector<std::string> argv{
+        "Xvfb",      "-displayfd", std::to_string(fds[1]),
+        "-screen",   "0",          std::to_string(width) + "x" + std::to_string(height) + "x24",
+        "-nolisten", "tcp"};
+    argv.insert(argv.end(), serverOptions.begin(), serverOptions.end());
+    server_.emplace(argv, std::vector<std::string>{});
     close(fds[1]);
     std::string number;
     WaitFor(

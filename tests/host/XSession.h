@@ -54,8 +54,10 @@ struct Geometry {
 
 class Display {
 public:
-    // Starts Xvfb on a free display number, with a screen of this size.
-    explicit Display(int width = 1280, int height = 1024);
+    // Starts Xvfb on a free display number, with a screen of this size and these options of
+    // its own (e.g. {"-extension", "MIT-SHM"}: a server without shared memory).
+    explicit Display(int width = 1280, int height = 1024,
+                     const std::vector<std::string>& serverOptions = {});
     ~Display();
     Display(const Display&) = delete;
     Display& operator=(const Display&) = delete;
