@@ -233,12 +233,16 @@ int PlayWithThePad() {
     SDL_Joystick* pad = index >= 0 ? SDL_JoystickOpen(index) : nullptr;
     if (!pad) return std::fprintf(stderr, "no virtual controller: %s\n", SDL_GetError()), 3;
     host::HostPc pc;
+    const char* gaveUp = "";  // the step the player gave up at
     std::thread player([&] {
         std::optional<unsigned long> window;
         if (!xtest::WaitFor(
                 [&] { return (window = display.FindWindow(host::WindowTitle)).has_value(); }, 30s))
-            return;
+            return void(gaveUp = "no window within 30 s");
+        // The keyboard's focus on it, as a click into it gives: SDL hears controllers only in
+        // the focused window, and a busy machine has been seen to leave it without.
         display.PointAt(*window);
+        display.Focus(*window);
         // Pressed again until the program sees it: a button already down when the host opens
         // the controller is no press.
         bool seen = false;
@@ -248,10 +252,10 @@ int PlayWithThePad() {
             seen = xtest::WaitFor([&] { return spacePressed.load(); }, 1s);
             if (!seen) SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 0);
         }
-        if (!seen) return;
+        if (!seen) return void(gaveUp = "A pressed for 30 s, and never seen");
         display.XDoTool({"key", "Pause"});
         if (!xtest::WaitFor([&] { return display.FindWindow(host::PausedTitle).has_value(); }, 30s))
-            return;
+            return void(gaveUp = "no pause within 30 s");
         SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 0);
         // Taken among the paused PC's events, which it looks at once a second at least, before
         // the resume (else it would come after it, as any other).
@@ -260,8 +264,10 @@ int PlayWithThePad() {
     });
     int code = pc.Run(WatchTheSpaceBar);
     player.join();
-    if (!spacePressed) return std::fprintf(stderr, "the controller's A never reached the PC\n"), 2;
-    if (code != 0) return std::fprintf(stderr, "A let go of during the pause never came\n"), 1;
+    if (!spacePressed)
+        return std::fprintf(stderr, "the controller's A never reached the PC (%s)\n", gaveUp), 2;
+    if (code != 0)
+        return std::fprintf(stderr, "A let go of during the pause never came (%s)\n", gaveUp), 1;
     return 0;
 }
 
@@ -302,6 +308,10 @@ int TapThePad() {
     constexpr int Taps = 10, AtLeast = 7;
     host::HostPc pc;
     std::thread player([&] {
+        std::optional<unsigned long> window;
+        if (xtest::WaitFor(
+                [&] { return (window = display.FindWindow(host::WindowTitle)).has_value(); }, 30s))
+            display.Focus(*window);  // as above
         // The first tap once the host has the controller: pressed again until one is seen.
         bool seen = false;
         for (auto until = std::chrono::steady_clock::now() + 30s;

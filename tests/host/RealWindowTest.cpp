@@ -798,6 +798,7 @@ class EndedByTheHost : public RecordedWindow, public ::testing::WithParamInterfa
 TEST_P(EndedByTheHost, LeavesARecordingThatReplaysToThatMoment) {
     std::string path = RecordingPath(GetParam().name);
     std::filesystem::remove(path);
+    const auto recordingStarted = std::chrono::steady_clock::now();
     ASSERT_NO_FATAL_FAILURE(Launch({"--record", path}));
     ASSERT_TRUE(Shows([&](const Photo& p) { return AnyIn(p, LightRed, 80, 415, 300, 425); }));
     ASSERT_TRUE(display_.XDoTool({"key", "Return"}));
@@ -818,6 +819,9 @@ TEST_P(EndedByTheHost, LeavesARecordingThatReplaysToThatMoment) {
     Hold("");
     GetParam().end(display_, *game_, *window_);
     EXPECT_EQ(game_->Wait(Patience), 0);
+    // The replay takes as long as the game it replays, which a busy machine makes longer.
+    const auto recorded = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - recordingStarted);
     ASSERT_NO_FATAL_FAILURE(ExpectSameOnTheSimulatedPc(path, EndKind::Host));
     EXPECT_LT(lasersLeft_, 30) << "the shot is not in the recording";
 
@@ -832,7 +836,8 @@ TEST_P(EndedByTheHost, LeavesARecordingThatReplaysToThatMoment) {
     ASSERT_TRUE(WaitFor(
         [&] { return (window_ = display_.FindWindow(host::WindowTitle)).has_value(); }, Patience));
     display_.XDoTool({"key", "Left"});
-    EXPECT_EQ(game_->Wait(Patience), 0);
+    EXPECT_EQ(game_->Wait(recorded + Patience), 0) << "the replay of " << recorded.count()
+                                                    << " ms did not end";
     std::ifstream said(err);
     std::string text((std::istreambuf_iterator<char>(said)), {});
     EXPECT_EQ(text.find("did not end as recorded"), std::string::npos) << text;
