@@ -836,8 +836,8 @@ TEST_P(EndedByTheHost, LeavesARecordingThatReplaysToThatMoment) {
     ASSERT_TRUE(WaitFor(
         [&] { return (window_ = display_.FindWindow(host::WindowTitle)).has_value(); }, Patience));
     display_.XDoTool({"key", "Left"});
-    EXPECT_EQ(game_->Wait(recorded + Patience), 0) << "the replay of " << recorded.count()
-                                                    << " ms did not end";
+    EXPECT_EQ(game_->Wait(recorded + Patience), 0)
+        << "the replay of " << recorded.count() << " ms did not end";
     std::ifstream said(err);
     std::string text((std::istreambuf_iterator<char>(said)), {});
     EXPECT_EQ(text.find("did not end as recorded"), std::string::npos) << text;
