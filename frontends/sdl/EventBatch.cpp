@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "pc/Keyboard.h"  // what a flood overruns
+#include "frontends/sdl/FreedMemory.h"
 #include "frontends/sdl/X11Watch.h"
 
 namespace host {
@@ -25,7 +26,14 @@ bool EventBatch::Take(Micros now) {
     }
     count_ = SDL_PeepEvents(events_.data(), Size, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
     if (count_ < 0) count_ = 0;
-    if (pump && (sent > 0 || count_ > 0)) Came(now, std::max(sent, count_));
+    if (pump && (sent > 0 || count_ > 0)) {
+        Came(now, std::max(sent, count_));
+        if (std::max(sent, count_) > static_cast<int>(KeyboardBufferBytes)) flooded_ = true;
+    } else if (pump && flooded_) {
+        // The flood is all taken: what it passed through is given back.
+        flooded_ = false;
+        ReturnFreedMemory();
+    }
     next_ = 0;
     more_ = count_ == Size;
     keys_ = 0;

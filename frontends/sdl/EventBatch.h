@@ -4,6 +4,7 @@
 // event, a system call or more each). What one wait leaves is the next one's, in order. While
 // events keep coming (a flood of keys, a paste), the window system is pumped only once they have
 // gathered a while: each wake-up and each event it is asked for costs, however few reach the PC.
+// Once a flood is all taken, the memory its events passed through is given back to the system.
 #pragma once
 #include <SDL_events.h>
 
@@ -50,6 +51,7 @@ private:
     std::optional<Micros> last_;   // when the window system last had events
     bool gathering_ = false;       // they came that soon after the ones before
     Micros gather_ = EventGather;  // how long the next ones are let gather
+    bool flooded_ = false;         // more came at once than the keyboard holds, not all taken yet
 };
 
 }  // namespace host

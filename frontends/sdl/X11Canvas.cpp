@@ -162,13 +162,9 @@ void X11Canvas::Put(const std::vector<SDL_Rect>& rects) {
     for (const SDL_Rect& r : rects)
         XShmPutImage(s.display, s.window, s.gc, s.image, r.x, r.y, r.x, r.y,
                      static_cast<unsigned>(r.w), static_cast<unsigned>(r.h), False);
-    // A whole picture is rare (the start, the window uncovered, resized or back from fullscreen)
-    // and is waited for, as SDL's surface waits for every frame: what follows finds the
-    // connection read up to it. The changes of play and of the explosion are only sent.
-    if (rects.size() == 1 && rects[0].w == s.w && rects[0].h == s.h)
-        XSync(s.display, False);
-    else
-        XFlush(s.display);
+    // Sent now, not waited for: the thread may sleep next, and a request left in Xlib's buffer
+    // would show only when it next calls on the server.
+    XFlush(s.display);
 }
 
 }  // namespace host

@@ -97,6 +97,32 @@ protected:
     }
     bool Playing(const Photo& p) { return Shown(p, 320, 20) == Cyan && CannonLeft(p) >= 0; }
 
+    // The title's three texts in their colours on black; a key starts play; the right arrow held
+    // moves the cannon; into fullscreen and back with Alt+Enter, still playing.
+    void TitlePlayAndFullscreen() {
+        EXPECT_TRUE(Shows([&](const Photo& p) {
+            return Shown(p, 5, 100) == Black && AnyIn(p, LightCyan, 170, 4, 470, 12) &&
+                   AnyIn(p, Yellow, 40, 215, 200, 225) && AnyIn(p, LightRed, 80, 415, 300, 425);
+        })) << "the title screen is not shown";
+
+        ASSERT_TRUE(display_.XDoTool({"key", "space"}));
+        ASSERT_TRUE(Shows([&](const Photo& p) { return Playing(p); }))
+            << "a key did not start the game";
+
+        int before = CannonLeft(display_.Photograph());
+        ASSERT_TRUE(display_.XDoTool({"keydown", "Right"}));
+        EXPECT_TRUE(Shows([&](const Photo& p) { return CannonLeft(p) > before; }))
+            << "holding the right arrow did not move the cannon from x " << before;
+        ASSERT_TRUE(display_.XDoTool({"keyup", "Right"}));
+
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_TRUE(display_.XDoTool({"key", "alt+Return"}));
+            EXPECT_TRUE(Shows([&](const Photo& p) { return Playing(p); }))
+                << "not playing after Alt+Enter";
+            EXPECT_TRUE(game_->Running());
+        }
+    }
+
     void TearDown() override { std::filesystem::remove(err_); }
 
     std::string err_ = (std::filesystem::temp_directory_path() /
@@ -109,30 +135,7 @@ protected:
 
 TEST_F(RealWindow, ShowsTheTitleTakesKeysMovesTheCannonAndClosesWithCode0) {
     ASSERT_NO_FATAL_FAILURE(Launch());
-    // The title: its three texts in their colours on black.
-    EXPECT_TRUE(Shows([&](const Photo& p) {
-        return Shown(p, 5, 100) == Black && AnyIn(p, LightCyan, 170, 4, 470, 12) &&
-               AnyIn(p, Yellow, 40, 215, 200, 225) && AnyIn(p, LightRed, 80, 415, 300, 425);
-    })) << "the title screen is not shown";
-
-    ASSERT_TRUE(display_.XDoTool({"key", "space"}));
-    ASSERT_TRUE(Shows([&](const Photo& p) { return Playing(p); }))
-        << "a key did not start the game";
-
-    int before = CannonLeft(display_.Photograph());
-    ASSERT_TRUE(display_.XDoTool({"keydown", "Right"}));
-    EXPECT_TRUE(Shows([&](const Photo& p) { return CannonLeft(p) > before; }))
-        << "holding the right arrow did not move the cannon from x " << before;
-    ASSERT_TRUE(display_.XDoTool({"keyup", "Right"}));
-
-    // Fullscreen and back: still playing.
-    for (int i = 0; i < 2; ++i) {
-        ASSERT_TRUE(display_.XDoTool({"key", "alt+Return"}));
-        EXPECT_TRUE(Shows([&](const Photo& p) { return Playing(p); }))
-            << "not playing after Alt+Enter";
-        EXPECT_TRUE(game_->Running());
-    }
-
+    ASSERT_NO_FATAL_FAILURE(TitlePlayAndFullscreen());
     display_.AskToClose(*window_);
     EXPECT_EQ(game_->Wait(Patience), 0);
 }
@@ -146,20 +149,7 @@ protected:
 
 TEST_F(RealWindowWithoutSharedMemory, ShowsTheTitleAndTheGameInAWindowAndInFullscreen) {
     ASSERT_NO_FATAL_FAILURE(Launch());
-    EXPECT_TRUE(Shows([&](const Photo& p) {
-        return Shown(p, 5, 100) == Black && AnyIn(p, LightCyan, 170, 4, 470, 12) &&
-               AnyIn(p, Yellow, 40, 215, 200, 225) && AnyIn(p, LightRed, 80, 415, 300, 425);
-    })) << "the title screen is not shown";
-    ASSERT_TRUE(display_.XDoTool({"key", "space"}));
-    ASSERT_TRUE(Shows([&](const Photo& p) { return Playing(p); }))
-        << "a key did not start the game";
-    int before = CannonLeft(display_.Photograph());
-    ASSERT_TRUE(display_.XDoTool({"keydown", "Right"}));
-    EXPECT_TRUE(Shows([&](const Photo& p) { return CannonLeft(p) > before; }))
-        << "holding the right arrow did not move the cannon from x " << before;
-    ASSERT_TRUE(display_.XDoTool({"keyup", "Right"}));
-    ASSERT_TRUE(display_.XDoTool({"key", "alt+Return"}));
-    EXPECT_TRUE(Shows([&](const Photo& p) { return Playing(p); })) << "not playing in fullscreen";
+    ASSERT_NO_FATAL_FAILURE(TitlePlayAndFullscreen());
     display_.AskToClose(*window_);
     EXPECT_EQ(game_->Wait(Patience), 0);
 }

@@ -62,7 +62,7 @@ PC = Suite("pc_tests", "gtest", ("pc_tests",))
 # The host's tests in one process first, then those that start the game in a window on their own
 # Xvfb (most of the time, mostly waiting for the game).
 WINDOW_TESTS = ("RealWindow.*:RecordedWindow.*:UnkindSystem.*:*EndedByTheHost*:*WindowTakenAway*:"
-                "ParkedAudio.*:NoAudioDevice.*:StartScale.*:*ReplayOf*:RecordingLost.*:RecordingOnto*:GamepadOnThePlayersPc.*:PauseOnThePlayersPc.*")
+                "ParkedAudio.*:NoAudioDevice.*:StartScale.*:*ReplayOf*:RecordingLost.*:RecordingOnto*:GamepadOnThePlayersPc.*:PauseOnThePlayersPc.*:*WindowShow.*")
 HOST_QUICK = Suite("host_tests", "gtest", ("host_tests",), ("-" + WINDOW_TESTS,))
 HOST_WINDOW = Suite("host_tests/window", "gtest", ("host_tests",), (WINDOW_TESTS,), 6)
 LAUNCHER = Suite("launcher_tests", "gtest", ("launcher_tests",))
