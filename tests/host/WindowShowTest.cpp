@@ -19,6 +19,11 @@
 
 using namespace xtest;
 
+// In a sanitizer build, the system's D-Bus library (SDL's video, for the screen saver) keeps a
+// block to the end, here in the test's own process as in the game's (lsan.supp): not a leak of
+// the window's.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 namespace {
 
 constexpr auto Patience = 5s;
