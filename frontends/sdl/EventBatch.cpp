@@ -16,11 +16,14 @@ bool IsKey(const SDL_Event& e) { return e.type == SDL_KEYDOWN || e.type == SDL_K
 }  // namespace
 
 bool EventBatch::Take(Micros now) {
-    bool pump = !more_ && !Gathering(now);
+    bool pump =
+        !more_ && !Gathering(now) && (waited_ || !pumped_ || now - *pumped_ >= PumpAgainAfter);
     // Where the window system is X11, what it sent is counted as SDL takes it: a flood may be
     // thinned away to nothing that reaches SDL's queue.
     int sent = 0;
     if (pump) {
+        waited_ = false;
+        pumped_ = now;
         SDL_PumpEvents();
         sent = X11EventsSeen();
     }

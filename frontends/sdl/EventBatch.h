@@ -26,6 +26,10 @@ inline constexpr Micros EventGather = 10 * MicrosPerMilli;
 inline constexpr Micros FloodEvents = 512;
 inline constexpr Micros FloodGather = 40 * MicrosPerMilli;
 inline constexpr Micros FloodGatherMin = 2 * MicrosPerMilli;
+// Without a wait between, the window system is pumped again only this long after it last was:
+// one wake-up asks it once (each pump costs a few system calls, the controllers' too), and
+// whatever came meanwhile makes the next wait's descriptor ready at once.
+inline constexpr Micros PumpAgainAfter = MicrosPerMilli;
 
 class EventBatch {
 public:
@@ -37,6 +41,9 @@ public:
     // Whether events keep coming at `now`, and are left to gather until GatheredAt().
     bool Gathering(Micros now) const { return gathering_ && now < GatheredAt(); }
     Micros GatheredAt() const { return last_.value_or(0) + gather_; }
+    // The thread slept (or waited on the window system) since it last took events: the next
+    // take pumps.
+    void Waited() { waited_ = true; }
 
 private:
     static constexpr int Size = 64;
@@ -47,11 +54,13 @@ private:
     std::array<SDL_Event, Size> events_;
     int count_ = 0, next_ = 0;
     int keys_ = 0;
-    bool more_ = false;            // the last take filled the batch: SDL's queue may hold more
-    std::optional<Micros> last_;   // when the window system last had events
-    bool gathering_ = false;       // they came that soon after the ones before
-    Micros gather_ = EventGather;  // how long the next ones are let gather
-    bool flooded_ = false;         // more came at once than the keyboard holds, not all taken yet
+    bool more_ = false;             // the last take filled the batch: SDL's queue may hold more
+    std::optional<Micros> last_;    // when the window system last had events
+    bool gathering_ = false;        // they came that soon after the ones before
+    Micros gather_ = EventGather;   // how long the next ones are let gather
+    bool flooded_ = false;          // more came at once than the keyboard holds, not all taken yet
+    bool waited_ = true;            // since the last pump
+    std::optional<Micros> pumped_;  // when the window system was last pumped
 };
 
 }  // namespace host

@@ -154,6 +154,7 @@ bool HostBackend::Serve(MachineView& m, Micros until, Micros latest) {
         Micros wake = showDue || !window_ ? until : std::min(until, NextShow(m));
         if (wake <= now) continue;
         Micros span = wake - now;
+        batch_.Waited();
         if (yieldFor_) {
             // The thread is not ours to sleep on: it goes back to its owner for the wait.
             yieldFor_(wake == Forever ? Forever : span);
@@ -266,6 +267,7 @@ void HostBackend::Paused(MachineView& m) {
     for (bool resumed = false; !resumed;) {
         endIfStopped();  // a window destroyed comes among the events handled below
         AwaitEvents(IdleWake);
+        batch_.Waited();
         endIfStopped();
         SDL_Event e;
         while (!resumed && batch_.Next(e, clock_.Now())) {
