@@ -10,20 +10,20 @@ namespace host {
 namespace {
 
 constexpr int W = Framebuffer::Width, H = Framebuffer::Height;
+constexpr Framebuffer::Span WholeRow{0, W - 1};
 
-// The shown colour index of every pixel of row y: Framebuffer::Shown's rule, with the background
-// read once. Calling Shown per pixel would reread it after every store (the output may alias it)
-// and keep this loop from being vectorised.
-void ShownRow(const Framebuffer& fb, int y, std::uint8_t* out) {
+// The shown colour index of pixels first to last of row y, into the same places of `out`:
+// Framebuffer::Shown's rule, with the background read once. Calling Shown per pixel would reread
+// it after every store (the output may alias it) and keep this loop from being vectorised.
+void ShownStretch(const Framebuffer& fb, int y, Framebuffer::Span s, std::uint8_t* out) {
     const std::uint8_t* values = fb.Pixels().data() + y * W;
     const std::uint8_t background = fb.BackgroundColour();
-    for (int x = 0; x < W; ++x) out[x] = values[x] == 0 ? background : values[x];
+    for (int x = s.first; x <= s.last; ++x) out[x] = values[x] == 0 ? background : values[x];
 }
 
 // Rows are compared eight pixels at a time; the lowest-addressed differing byte of a word is
 // the one of its first differing pixel.
 constexpr int WordPixels = sizeof(std::uint64_t);
-static_assert(W % WordPixels == 0, "rows are compared a word at a time");
 
 std::uint64_t WordAt(const std::uint8_t* row, int x) {
     std::uint64_t word;
@@ -31,27 +31,32 @@ std::uint64_t WordAt(const std::uint8_t* row, int x) {
     return word;
 }
 
-// The first pixel of the row in which a and b differ, or W.
-int FirstDifference(const std::uint8_t* a, const std::uint8_t* b) {
-    for (int x = 0; x < W; x += WordPixels)
+// The first pixel of the stretch in which a and b differ, or one past its end.
+int FirstDifference(const std::uint8_t* a, const std::uint8_t* b, Framebuffer::Span s) {
+    int x = s.first;
+    for (; x + WordPixels - 1 <= s.last; x += WordPixels)
         if (const std::uint64_t d = WordAt(a, x) ^ WordAt(b, x)) {
             if constexpr (std::endian::native == std::endian::little)
                 return x + std::countr_zero(d) / 8;
             else
                 return x + std::countl_zero(d) / 8;
         }
-    return W;
+    for (; x <= s.last && a[x] == b[x]; ++x) {}
+    return x;
 }
 
-// The last pixel of the row in which a and b differ, for rows that differ at all.
-int LastDifference(const std::uint8_t* a, const std::uint8_t* b) {
-    for (int x = W - WordPixels;; x -= WordPixels)
-        if (const std::uint64_t d = WordAt(a, x) ^ WordAt(b, x)) {
+// The last pixel of the stretch in which a and b differ, for stretches that differ at all.
+int LastDifference(const std::uint8_t* a, const std::uint8_t* b, Framebuffer::Span s) {
+    int x = s.last + 1;
+    for (; x - WordPixels >= s.first; x -= WordPixels)
+        if (const std::uint64_t d = WordAt(a, x - WordPixels) ^ WordAt(b, x - WordPixels)) {
             if constexpr (std::endian::native == std::endian::little)
-                return x + WordPixels - 1 - std::countl_zero(d) / 8;
+                return x - 1 - std::countl_zero(d) / 8;
             else
-                return x + WordPixels - 1 - std::countr_zero(d) / 8;
+                return x - 1 - std::countr_zero(d) / 8;
         }
+    for (; a[x - 1] == b[x - 1]; --x) {}
+    return x - 1;
 }
 
 }  // namespace
@@ -59,6 +64,7 @@ int LastDifference(const std::uint8_t* a, const std::uint8_t* b) {
 void Presenter::Remember(const Framebuffer& fb) {
     drawnGeneration_ = fb.Generation();
     drawnBackground_ = fb.BackgroundColour();
+    fb.StartSpans();
 }
 
 bool Presenter::RowTouched(const Framebuffer& fb, int y) const {
@@ -68,7 +74,7 @@ bool Presenter::RowTouched(const Framebuffer& fb, int y) const {
 PictureRect Presenter::DrawAll(const Framebuffer& fb, const PixelTarget& target) {
     for (int y = 0; y < target.h; ++y)
         std::fill_n(target.pixels + y * target.pitch, target.w, target.border);
-    for (int y = 0; y < H; ++y) ShownRow(fb, y, &shown_[y * W]);
+    for (int y = 0; y < H; ++y) ShownStretch(fb, y, WholeRow, &shown_[y * W]);
     picture_ = Letterbox(target.w, target.h);
     drawn_ = true;
     Remember(fb);
@@ -93,11 +99,14 @@ const std::vector<PictureRect>& Presenter::DrawChanges(const Framebuffer& fb,
     std::uint8_t row[W];
     for (int y = 0; y < H; ++y) {
         if (!everyRow && !RowTouched(fb, y)) continue;
-        ShownRow(fb, y, row);
+        // Only where the machine wrote since the last drawing can it differ from it.
+        const Framebuffer::Span written =
+            everyRow ? WholeRow : fb.WrittenSince(y, drawnGeneration_);
+        ShownStretch(fb, y, written, row);
         std::uint8_t* old = &shown_[y * W];
-        const int first = FirstDifference(row, old);
-        if (first == W) continue;
-        const int last = LastDifference(row, old);
+        const int first = FirstDifference(row, old, written);
+        if (first > written.last) continue;
+        const int last = LastDifference(row, old, {first, written.last});
         std::memcpy(old + first, row + first, static_cast<std::size_t>(last - first + 1));
         // The window's pixels outside the changed part of the row show what they did.
         if (!shrunk) DrawRows(target, picture_, y, y, first, last);
