@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
 
 #include "pc/Framebuffer.h"
 
@@ -36,6 +37,36 @@ TEST(FramebufferRows, ARowsGenerationMovesExactlyWhenItsPixelsChange) {
     fb.Clear();
     for (int y = 0; y < Framebuffer::Height; ++y)
         ASSERT_EQ(fb.RowGeneration(y), fb.Generation()) << "row " << y;
+}
+
+TEST(FramebufferRows, ARowsSpanHoldsEveryPixelWrittenSinceTheSpansBeganAfresh) {
+    using Span = std::pair<int, int>;
+    auto written = [](const Framebuffer& fb, int y, std::uint64_t since) {
+        Framebuffer::Span s = fb.WrittenSince(y, since);
+        return Span{s.first, s.last};
+    };
+    Framebuffer fb;
+    fb.StartSpans();
+    const std::uint64_t look = fb.Generation();
+    fb.Set(10, 50, 3);
+    fb.FillRun(200, 50, 5, 4);
+    std::uint8_t run[3] = {1, 2, 3};
+    fb.CopyRun(630, 60, run, 3);
+    EXPECT_EQ(written(fb, 50, look), (Span{10, 204}));
+    EXPECT_EQ(written(fb, 60, look), (Span{630, 632}));
+
+    fb.StartSpans();
+    const std::uint64_t next = fb.Generation();
+    fb.Set(300, 50, 9);
+    fb.Set(10, 50, 3);  // the same value again: nothing written
+    EXPECT_EQ(written(fb, 50, next), (Span{300, 300})) << "begun afresh";
+    EXPECT_EQ(written(fb, 50, look), (Span{0, 639}))
+        << "since the look before, the row's earlier writes are no longer in its span";
+    EXPECT_EQ(written(fb, 60, look), (Span{630, 632})) << "not written since: as it was";
+
+    fb.Clear();
+    EXPECT_EQ(written(fb, 50, fb.Generation() - 1), (Span{0, 639}));
+    EXPECT_EQ(written(fb, 479, fb.Generation() - 1), (Span{0, 639}));
 }
 
 }  // namespace
