@@ -110,18 +110,26 @@ TEST(Presenter, ScalesByTheLetterboxsWholeFactor) {
 
 TEST(Presenter, TakesEachRowFromItsFirstToItsLastChangedPixel) {
     struct Case {
-        std::vector<int> xs;  // pixels of row 50 changed
+        std::vector<int> xs;    // pixels of row 50 changed
+        std::vector<int> back;  // pixels of row 50 written and written back before the frame
         int first, last;
     };
     const Case cases[] = {
-        {{0}, 0, 0},        {{639}, 639, 639},    {{7, 8}, 7, 8},    {{8, 15}, 8, 15},
-        {{3, 636}, 3, 636}, {{9, 10, 13}, 9, 13}, {{100}, 100, 100},
+        {{0}, {}, 0, 0},        {{639}, {}, 639, 639},
+        {{7, 8}, {}, 7, 8},     {{8, 15}, {}, 8, 15},
+        {{3, 636}, {}, 3, 636}, {{9, 10, 13}, {}, 9, 13},
+        {{100}, {}, 100, 100},  {{5, 20}, {0}, 5, 20},
+        {{3, 14}, {15}, 3, 14}, {{30, 40}, {2, 60}, 30, 40},
     };
     for (const Case& c : cases) {
         Framebuffer fb;
         Pixels window(1280, 960);
         Presenter presenter;
         presenter.DrawAll(fb, window.Target());
+        for (int x : c.back) {
+            fb.Set(x, 50, 9);
+            fb.Set(x, 50, 0);
+        }
         for (int x : c.xs) fb.Set(x, 50, 6);
         EXPECT_EQ(presenter.DrawChanges(fb, window.Target()),
                   (Rects{{2 * c.first, 100, 2 * (c.last - c.first + 1), 2}}))
