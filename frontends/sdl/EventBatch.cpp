@@ -29,9 +29,10 @@ bool EventBatch::Take(Micros now) {
     }
     count_ = SDL_PeepEvents(events_.data(), Size, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
     if (count_ < 0) count_ = 0;
-    if (pump && (sent > 0 || count_ > 0)) {
-        Came(now, std::max(sent, count_));
-        if (std::max(sent, count_) > static_cast<int>(KeyboardBufferBytes)) flooded_ = true;
+    const int came = std::max(sent, count_);
+    if (pump && came > 0) {
+        Came(now, came);
+        if (came > static_cast<int>(KeyboardBufferBytes)) flooded_ = true;
     } else if (pump && flooded_) {
         // The flood is all taken: what it passed through is given back.
         flooded_ = false;
