@@ -21,6 +21,8 @@
 #include <X11/Xlibint.h>  // XESetWireToEvent: key events looked at as Xlib reads them
 #undef min
 #undef max
+
+#include "frontends/sdl/X11KeyRepeat.h"
 #endif
 
 namespace host {
@@ -92,11 +94,16 @@ Bool (*plainFocusOut)(::Display*, XEvent*, xEvent*) = nullptr;
 // Without it a repeat comes as a release and a press, and is left to SDL.
 std::bitset<KeyCodes> downOnWire;
 
+// A key pressed in the window shows it has the keyboard, until the window is told it lost it.
+bool keyboardHere = false;
+std::optional<X11KeyRepeat> repeat;
+
 Bool KeyFromWire(::Display* from, XEvent* e, xEvent* wire) {
     bool press = (wire->u.u.type & 0x7F) == KeyPress;
     if (!plainKey[press ? 0 : 1](from, e, wire)) return False;
     ++seen;
     const unsigned code = e->xkey.keycode & 0xFF;
+    keyboardHere = keyboardHere || press;
     if (press && downOnWire[code]) return False;
     downOnWire[code] = press;
     auto& latest = aside[code];
@@ -112,6 +119,7 @@ Bool KeyFromWire(::Display* from, XEvent* e, xEvent* wire) {
 // Keys let go of while another window has the keyboard send this window no release.
 Bool FocusOutFromWire(::Display* from, XEvent* e, xEvent* wire) {
     downOnWire.reset();
+    keyboardHere = false;
     return plainFocusOut(from, e, wire);
 }
 
@@ -177,6 +185,7 @@ void WatchX11Window(SDL_Window* window) {
     plainKey[0] = XESetWireToEvent(display, KeyPress, KeyFromWire);
     plainKey[1] = XESetWireToEvent(display, KeyRelease, KeyFromWire);
     plainFocusOut = XESetWireToEvent(display, FocusOut, FocusOutFromWire);
+    repeat.emplace(display);
 }
 
 bool IsX11WindowDestroyed(const SDL_SysWMmsg& msg) {
@@ -185,6 +194,8 @@ bool IsX11WindowDestroyed(const SDL_SysWMmsg& msg) {
     if (e.type != KeyPress && e.type != KeyRelease) ++seen;  // keys are counted as read
     // SDL is about to handle one event of its queue: the rest is thinned first.
     ThinKeyFlood();
+    // Outside Xlib's reading of events, where no request may be made.
+    repeat->Follow(keyboardHere);
     if (e.type != DestroyNotify || e.xdestroywindow.window != watched) return false;
     gone = true;
     return true;
@@ -196,6 +207,8 @@ int X11EventsSeen() { return std::exchange(seen, 0); }
 
 void SettleX11() {
     if (display) {
+        repeat.reset();
+        keyboardHere = false;
         XSync(display, False);
         XESetWireToEvent(display, KeyPress, plainKey[0]);
         XESetWireToEvent(display, KeyRelease, plainKey[1]);

@@ -187,6 +187,51 @@ TEST_F(RealWindow, AKeyLetGoOfInAnotherWindowIsTakenWhenPressedAgain) {
     EXPECT_EQ(game_->Wait(Patience), 0);
 }
 
+// The X server's repeat of held keys is off from a key pressed in the window until the window
+// loses the keyboard; however the game ends, the server repeats keys again. A repeat the player
+// had off stays off throughout.
+TEST_F(RealWindow, TheServersKeyRepeatIsOffOnlyWhileTheWindowHasTheKeyboard) {
+    const auto waitForEnd = [&] {
+        EXPECT_TRUE(WaitFor([&] { return !display_.FindWindow(host::WindowTitle); }, Patience))
+            << "the window outlived the game";
+    };
+    struct Ending {
+        const char* how;
+        bool repeatBefore;
+        std::function<void()> end;
+    };
+    const Ending endings[] = {
+        {"closed", true, [&] { display_.AskToClose(*window_); }},
+        {"killed", true, [&] { kill(game_->Pid(), SIGKILL); }},
+        {"killed, the player's repeat off", false, [&] { kill(game_->Pid(), SIGKILL); }},
+    };
+    for (const Ending& e : endings) {
+        SCOPED_TRACE(e.how);
+        display_.AutoRepeat(e.repeatBefore);
+        ASSERT_NO_FATAL_FAILURE(Launch());
+        ASSERT_TRUE(Shows([&](const Photo& p) { return AnyIn(p, LightRed, 80, 415, 300, 425); }))
+            << "no title";
+        EXPECT_EQ(display_.KeysRepeat(), e.repeatBefore) << "the window alone changed the repeat";
+        ASSERT_TRUE(display_.XDoTool({"key", "space"}));
+        ASSERT_TRUE(Shows([&](const Photo& p) { return Playing(p); }));
+        EXPECT_TRUE(WaitFor([&] { return !display_.KeysRepeat(); }, Patience))
+            << "the server still repeats keys for the game's window";
+        display_.FocusElsewhere();
+        EXPECT_TRUE(WaitFor([&] { return display_.KeysRepeat() == e.repeatBefore; }, Patience))
+            << "another window has the keyboard, and the repeat is "
+            << (e.repeatBefore ? "still off" : "on");
+        display_.Focus(*window_);
+        ASSERT_TRUE(display_.XDoTool({"key", "Left"}));
+        EXPECT_TRUE(WaitFor([&] { return !display_.KeysRepeat(); }, Patience))
+            << "back in the game's window, the server repeats keys again";
+        e.end();
+        game_->Wait(Patience);
+        waitForEnd();
+        EXPECT_EQ(display_.KeysRepeat(), e.repeatBefore) << "the game left the repeat changed";
+    }
+    display_.AutoRepeat(true);
+}
+
 // The config file's remapping reaches the game: D held is the right arrow held.
 TEST_F(RealWindow, ARemappedKeyMovesTheCannon) {
     auto folder =

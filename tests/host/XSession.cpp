@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/XSession.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -300,6 +301,15 @@ void Display::AutoRepeat(bool on) {
     else
         XAutoRepeatOff(X(xdisplay_));
     XSync(X(xdisplay_), False);
+}
+
+bool Display::KeysRepeat() {
+    XkbDescPtr keyboard = XkbAllocKeyboard();
+    keyboard->device_spec = XkbUseCoreKbd;
+    bool on = XkbGetControls(X(xdisplay_), XkbControlsEnabledMask, keyboard) == Success &&
+              (keyboard->ctrls->enabled_ctrls & XkbRepeatKeysMask) != 0;
+    XkbFreeKeyboard(keyboard, 0, True);
+    return on;
 }
 
 void Display::KillClient(unsigned long window) {

@@ -93,6 +93,8 @@ public:
     void Focus(unsigned long window);
     // The keyboard's own repeat of a held key, as `xset r on|off` sets it.
     void AutoRepeat(bool on);
+    // Whether the server repeats a held key now (XKB's repeat control).
+    bool KeysRepeat();
     // Ends the connection of the program that owns the window, as xkill does.
     void KillClient(unsigned long window);
     // Stops the X server, as when the display goes away.
