@@ -12,8 +12,9 @@ public:
     bool DetectVga() override { return m_.backend_.DetectVga(); }
     [[noreturn]] void Fatal(const std::string& line) override { m_.rtl_.Fail(line, 1); }
     void Charge(graph::DrawCost kind, std::uint32_t count) override {
-        m_.ChargeDrawing(kind, count);
+        m_.ChargeDrawing({{kind, count}});
     }
+    void Charge(std::initializer_list<graph::DrawWork> work) override { m_.ChargeDrawing(work); }
 
 private:
     Machine& m_;
@@ -102,9 +103,10 @@ void Machine::WaitForKey() {
     waitingForKey_ = false;
 }
 
-void Machine::ChargeDrawing(graph::DrawCost kind, std::uint32_t count) {
+void Machine::ChargeDrawing(std::initializer_list<graph::DrawWork> work) {
     if (!cost_.Enabled()) return;
-    Micros cost = cost_.Charge(kind, count);
+    Micros cost = 0;
+    for (const graph::DrawWork& w : work) cost += cost_.Charge(w.kind, w.count);
     if (cost == 0) return;
     programAt_ = Now();
     scheduler_.AdvanceTo(Now() + cost);

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -77,7 +78,7 @@ public:
     void WaitForKey();
     bool WaitingForKey() const override { return waitingForKey_; }
     // Drawing work done; charges its period cost to the clock.
-    void ChargeDrawing(graph::DrawCost kind, std::uint32_t count);
+    void ChargeDrawing(std::initializer_list<graph::DrawWork> work);
 
     Micros TimeOfDay() const { return (options_.startTimeOfDay + Now()) % MicrosPerDay; }
 

@@ -17,4 +17,9 @@ enum class DrawCost : std::uint8_t {
     PixelReads,   // single GetPixel (count = pixels)
 };
 
+struct DrawWork {
+    DrawCost kind;
+    std::uint32_t count;
+};
+
 }  // namespace graph

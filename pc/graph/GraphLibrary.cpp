@@ -347,8 +347,7 @@ void GraphLibrary::FloodFill(Integer x, Integer y, Word border) {
     State& s = *state_;
     s.Enter();
     const FloodFiller::Work work = s.flood.Fill(s.screen, x, y, ColourOf(border), s.fillColour);
-    s.Charge(DrawCost::FloodTests, work.tested);
-    s.Charge(DrawCost::FloodPixels, work.filled);
+    s.machine.Charge({{DrawCost::FloodTests, work.tested}, {DrawCost::FloodPixels, work.filled}});
 }
 
 void GraphLibrary::Bar(Integer x1, Integer y1, Integer x2, Integer y2) {

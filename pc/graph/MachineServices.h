@@ -2,6 +2,7 @@
 // What the graphics library needs from the machine beneath it.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "pc/graph/DrawCost.h"
@@ -18,6 +19,9 @@ public:
     [[noreturn]] virtual void Fatal(const std::string& line) = 0;
     // Charges the machine clock for drawing work.
     virtual void Charge(DrawCost kind, std::uint32_t count) = 0;
+    // Work of several kinds that shows as one (a flood fill's scan and its pixels), charged as
+    // one stretch of the clock: nothing on the screen changes between its parts.
+    virtual void Charge(std::initializer_list<DrawWork> work) = 0;
 };
 
 }  // namespace graph

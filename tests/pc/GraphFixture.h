@@ -41,6 +41,9 @@ public:
     void Charge(graph::DrawCost kind, std::uint32_t count) override {
         charged[static_cast<int>(kind)] += count;
     }
+    void Charge(std::initializer_list<graph::DrawWork> work) override {
+        for (const graph::DrawWork& w : work) Charge(w.kind, w.count);
+    }
 
     std::uint64_t Charged(graph::DrawCost kind) const { return charged[static_cast<int>(kind)]; }
     void ForgetCharges() { charged.fill(0); }
