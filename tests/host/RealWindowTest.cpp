@@ -189,21 +189,20 @@ TEST_F(RealWindow, AKeyLetGoOfInAnotherWindowIsTakenWhenPressedAgain) {
 
 // The X server's repeat of held keys is off from a key pressed in the window until the window
 // loses the keyboard; however the game ends, the server repeats keys again. A repeat the player
-// had off stays off throughout.
+// had off, or turned off while another window had the keyboard, stays off.
 TEST_F(RealWindow, TheServersKeyRepeatIsOffOnlyWhileTheWindowHasTheKeyboard) {
-    const auto waitForEnd = [&] {
-        EXPECT_TRUE(WaitFor([&] { return !display_.FindWindow(host::WindowTitle); }, Patience))
-            << "the window outlived the game";
-    };
     struct Ending {
         const char* how;
         bool repeatBefore;
+        bool turnedOffMeanwhile;  // by the player, while another window has the keyboard
         std::function<void()> end;
     };
     const Ending endings[] = {
-        {"closed", true, [&] { display_.AskToClose(*window_); }},
-        {"killed", true, [&] { kill(game_->Pid(), SIGKILL); }},
-        {"killed, the player's repeat off", false, [&] { kill(game_->Pid(), SIGKILL); }},
+        {"closed", true, false, [&] { display_.AskToClose(*window_); }},
+        {"killed", true, false, [&] { kill(game_->Pid(), SIGKILL); }},
+        {"killed, the player's repeat off", false, false, [&] { kill(game_->Pid(), SIGKILL); }},
+        {"killed, the repeat turned off meanwhile", true, true,
+         [&] { kill(game_->Pid(), SIGKILL); }},
     };
     for (const Ending& e : endings) {
         SCOPED_TRACE(e.how);
@@ -220,14 +219,17 @@ TEST_F(RealWindow, TheServersKeyRepeatIsOffOnlyWhileTheWindowHasTheKeyboard) {
         EXPECT_TRUE(WaitFor([&] { return display_.KeysRepeat() == e.repeatBefore; }, Patience))
             << "another window has the keyboard, and the repeat is "
             << (e.repeatBefore ? "still off" : "on");
+        if (e.turnedOffMeanwhile) display_.AutoRepeat(false);
         display_.Focus(*window_);
         ASSERT_TRUE(display_.XDoTool({"key", "Left"}));
         EXPECT_TRUE(WaitFor([&] { return !display_.KeysRepeat(); }, Patience))
             << "back in the game's window, the server repeats keys again";
         e.end();
         game_->Wait(Patience);
-        waitForEnd();
-        EXPECT_EQ(display_.KeysRepeat(), e.repeatBefore) << "the game left the repeat changed";
+        EXPECT_TRUE(WaitFor([&] { return !display_.FindWindow(host::WindowTitle); }, Patience))
+            << "the window outlived the game";
+        EXPECT_EQ(display_.KeysRepeat(), e.repeatBefore && !e.turnedOffMeanwhile)
+            << "the game left the repeat changed";
     }
     display_.AutoRepeat(true);
 }
