@@ -7,7 +7,8 @@
 # measuring tool steers the game through them (see vorn_hostmeasure game); xdotool presses the
 # keys. Each phase's figure is the process's CPU time (all threads) and the game thread's, over
 # the phase's real time, from the tool's own clocks. Prints the runs and, per phase, the median
-# and the spread; the machine's load before and after.
+# and the spread; the machine's load before and after, and what a bare wake-up of a thread costs
+# it then (a thread that only sleeps as long as an audio block, as the audio device's does).
 #   scripts/measure-phases.sh [RUNS] [BUILD_DIR] [PREVIOUS_COMMIT]     (defaults: 3, build)
 # With PREVIOUS_COMMIT that commit's game is built too (in BUILD_DIR/previous-COMMIT) and played
 # as many times, taking turns with this one's, its medians printed beside.
@@ -58,7 +59,10 @@ wait_phase() {
   done
 }
 
+SLEEPS=300
+bare_wake() { echo "a bare wake-up: $("$build/tools/hostmeasure/vorn_hostmeasure" sleeps "$SLEEPS")"; }
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg) ($(nproc) cores)"
+bare_wake
 for run in $(seq "$runs"); do
 for b in "${!builds[@]}"; do
   log="$work/run$run.$b"
@@ -86,6 +90,7 @@ for b in "${!builds[@]}"; do
 done
 done
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
+bare_wake
 for b in "${!builds[@]}"; do
 echo "== ${names[$b]}: medians over $runs runs (spread: lowest to highest)"
 cat "$work"/run*."$b" | grep -v '^phase ' | awk -F': ' '

@@ -8,12 +8,15 @@
 //                                   device's thread to park: the first tone's latency
 //   vorn_hostmeasure game           the whole game, keys from outside (xdotool): a line with
 //                                   the CPU taken by each phase as the next one begins
+//   vorn_hostmeasure sleeps N       N bare sleeps as long as an audio block: the CPU one
+//                                   wake-up of a thread costs on this machine
 #include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "game/Globals.h"
@@ -21,6 +24,7 @@
 #include "pc/Machine.h"
 #include "dos/System.h"
 #include "game/Vorngame.h"
+#include "frontends/sdl/AudioOut.h"
 #include "frontends/sdl/HostPc.h"
 
 namespace {
@@ -149,6 +153,21 @@ private:
     Micros since_ = 0, process_ = 0, game_ = 0;
 };
 
+// A thread that only sleeps and wakes, at the audio device's pace: what each wake-up costs.
+int Sleeps() {
+    constexpr std::chrono::microseconds Block{host::AudioBlockFrames * MicrosPerSecond /
+                                              host::AudioRate};
+    timespec start{}, end{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+    for (int i = 0; i < count; ++i) std::this_thread::sleep_for(Block);
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+    const double ns = static_cast<double>(end.tv_sec - start.tv_sec) * 1e9 +
+                      static_cast<double>(end.tv_nsec - start.tv_nsec);
+    std::printf("%d sleeps of %lld us: %.1f us of CPU a wake-up\n", count,
+                static_cast<long long>(Block.count()), ns / 1000 / count);
+    return 0;
+}
+
 double Percentile(std::vector<double> v, double p) {
     std::sort(v.begin(), v.end());
     return v[static_cast<std::size_t>(p * static_cast<double>(v.size() - 1))];
@@ -163,11 +182,16 @@ double EpochMs() {
 
 int main(int argc, char** argv) {
     if (argc != 3 && !(argc == 2 && std::string(argv[1]) == "game")) {
-        std::fprintf(stderr, "usage: %s title SINCE | pauses N | latency N | wake N | game\n",
+        std::fprintf(stderr,
+                     "usage: %s title SINCE | pauses N | latency N | wake N | sleeps N | game\n",
                      argv[0]);
         return 2;
     }
     std::string what = argv[1];
+    if (what == "sleeps") {
+        count = std::max(std::atoi(argv[2]), 1);
+        return Sleeps();
+    }
     host::HostPc pc;
     hostPc = &pc;
     if (what == "title") {
