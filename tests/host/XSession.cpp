@@ -279,6 +279,18 @@ void Display::FloodKeys(const std::string& keysym, int pairs, const std::string&
     XSync(d, False);
 }
 
+void Display::FloodKeysMovingThePointer(const std::string& keysym, int pairs, int pairsPerMove) {
+    ::Display* d = X(xdisplay_);
+    KeyCode code = XKeysymToKeycode(d, XStringToKeysym(keysym.c_str()));
+    for (int i = 0; i < pairs; ++i) {
+        XTestFakeKeyEvent(d, code, True, CurrentTime);
+        XTestFakeKeyEvent(d, code, False, CurrentTime);
+        if (i % pairsPerMove == 0)
+            XTestFakeRelativeMotionEvent(d, i / pairsPerMove % 2 ? -1 : 1, 0, CurrentTime);
+    }
+    XSync(d, False);
+}
+
 void Display::FocusElsewhere() {
     ::Display* d = X(xdisplay_);
     if (!elsewhere_) {
