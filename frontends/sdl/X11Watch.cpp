@@ -87,10 +87,6 @@ std::array<std::optional<XEvent>, KeyCodes> aside;
 bool anyAside = false;
 std::array<Bool (*)(::Display*, XEvent*, xEvent*), 2> plainKey{};
 Bool (*plainFocusOut)(::Display*, XEvent*, xEvent*) = nullptr;
-Bool (*plainMotion)(::Display*, XEvent*, xEvent*) = nullptr;
-// Of the pointer's motions read meanwhile only the last is kept, here: the game looks only at
-// where the pointer is (to hide it over the picture).
-std::optional<XEvent> motionAside;
 
 // The keys down as the window system's events say. With the detectable repeat SDL asks XKB for,
 // a held key's repeats come as presses alone: they are dropped as they are read, since the PC's
@@ -121,18 +117,6 @@ Bool KeyFromWire(::Display* from, XEvent* e, xEvent* wire) {
     return False;
 }
 
-Bool MotionFromWire(::Display* from, XEvent* e, xEvent* wire) {
-    if (!plainMotion(from, e, wire)) return False;
-    if (QLength(from) <= KeyFloodQueue) {
-        motionAside.reset();  // this one comes after it
-        return True;
-    }
-    ++seen;  // kept out of the queue, it is counted as read
-    motionAside = *e;
-    anyAside = true;
-    return False;
-}
-
 // SDL asks the input extension for the pointer's raw motions, which only a relative mouse mode
 // uses and the game never does. Each would wait in Xlib's queue with its data, and a flood's
 // thinning stops at the first: an extension's event stays where it is for SDL to take its data.
@@ -156,13 +140,6 @@ void ThinKeyFlood() {
     if (queued <= KeyFloodQueue && !anyAside) return;
     // Of each key only its last event matters: the PC's keyboard would overrun on the others.
     std::vector<XEvent> kept;
-    // The pointer's motions one after another (the keys between them taken out) are one: the last.
-    auto keepOther = [&](const XEvent& e) {
-        if (e.type == MotionNotify && !kept.empty() && kept.back().type == MotionNotify)
-            kept.back() = e;
-        else
-            kept.push_back(e);
-    };
     std::vector<XEvent> lastOfKey;
     std::array<int, KeyCodes> slot;
     slot.fill(-1);
@@ -189,7 +166,7 @@ void ThinKeyFlood() {
         XEvent e;
         XNextEvent(display, &e);
         if (e.type != KeyPress && e.type != KeyRelease) {
-            keepOther(e);
+            kept.push_back(e);
             continue;
         }
         keep(e);
@@ -198,7 +175,6 @@ void ThinKeyFlood() {
     if (whole && anyAside) {
         for (auto& latest : aside)
             if (latest) keep(*std::exchange(latest, std::nullopt));
-        if (motionAside) keepOther(*std::exchange(motionAside, std::nullopt));
         anyAside = false;
     }
     // Put back in front of what comes later: the other events in their order, then the keys.
@@ -221,7 +197,6 @@ void WatchX11Window(SDL_Window* window) {
     plainKey[0] = XESetWireToEvent(display, KeyPress, KeyFromWire);
     plainKey[1] = XESetWireToEvent(display, KeyRelease, KeyFromWire);
     plainFocusOut = XESetWireToEvent(display, FocusOut, FocusOutFromWire);
-    plainMotion = XESetWireToEvent(display, MotionNotify, MotionFromWire);
     int firstEvent = 0, firstError = 0;
     if (XQueryExtension(display, "XInputExtension", &inputOpcode, &firstEvent, &firstError))
         plainInputEvent = XESetWireToEventCookie(display, inputOpcode, InputEventFromWire);
@@ -253,10 +228,8 @@ void SettleX11() {
         XESetWireToEvent(display, KeyPress, plainKey[0]);
         XESetWireToEvent(display, KeyRelease, plainKey[1]);
         XESetWireToEvent(display, FocusOut, plainFocusOut);
-        XESetWireToEvent(display, MotionNotify, plainMotion);
         if (plainInputEvent) XESetWireToEventCookie(display, inputOpcode, plainInputEvent);
         plainInputEvent = nullptr;
-        motionAside.reset();
         downOnWire.reset();
     }
     display = nullptr;

@@ -19,10 +19,11 @@ void OnDisplayLost(std::function<void()> lastWords);
 // Watches the window when it is on X11; does nothing elsewhere.
 void WatchX11Window(SDL_Window* window);
 // A window-system event SDL passes on, before it handles it: true when it is the watched
-// window's destruction. A flood of key events (a remote desktop's paste, a stuck macro tool),
-// and the pointer's motions among them, waiting behind it is thinned first: SDL searches Xlib's
-// whole queue for each key released, and Xlib never gives back the memory of a long queue. A held
-// key's repeats never reach SDL: the PC's keyboard repeats by itself.
+// window's destruction. A flood of key events (a remote desktop's paste, a stuck macro tool)
+// waiting behind it is thinned first: SDL searches Xlib's whole queue for each key released,
+// and Xlib never gives back the memory of a long queue. A held key's repeats never reach SDL:
+// the PC's keyboard repeats by itself; nor do the pointer's raw motions, which only a relative
+// mouse mode would use.
 bool IsX11WindowDestroyed(const SDL_SysWMmsg& msg);
 // The window system's events SDL took since last asked, however many the thinning left it (0
 // where it is not X11).
