@@ -293,10 +293,7 @@ TEST_F(UnkindSystem, AFloodThatWaitedForTheGameTakesNoMoreMemory) {
         long before = SettledKb();
         kill(game_->Pid(), SIGSTOP);
         ASSERT_TRUE(display_.XDoTool({"keydown", "Shift_L"}));
-        if (pairsPerMove)
-            display_.FloodKeysMovingThePointer("backslash", 20000, pairsPerMove);
-        else
-            display_.FloodKeys("backslash", 20000);
+        display_.FloodKeys("backslash", 20000, "", pairsPerMove);
         ASSERT_TRUE(display_.XDoTool({"keyup", "Shift_L"}));
         kill(game_->Pid(), SIGCONT);
         if (!Sanitized) {
