@@ -19,7 +19,6 @@
 
 #if defined(VORN_HAS_XLIB) && defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xlibint.h>  // XESetWireToEvent: key events looked at as Xlib reads them
-#include <X11/extensions/XI2.h>
 #undef min
 #undef max
 
@@ -117,17 +116,6 @@ Bool KeyFromWire(::Display* from, XEvent* e, xEvent* wire) {
     return False;
 }
 
-// SDL asks the input extension for the pointer's raw motions, which only a relative mouse mode
-// uses and the game never does. Each would wait in Xlib's queue with its data, and a flood's
-// thinning stops at the first: an extension's event stays where it is for SDL to take its data.
-int inputOpcode = -1;
-Bool (*plainInputEvent)(::Display*, XGenericEventCookie*, xEvent*) = nullptr;
-
-Bool InputEventFromWire(::Display* from, XGenericEventCookie* cookie, xEvent* wire) {
-    if (reinterpret_cast<const xGenericEvent*>(wire)->evtype == XI_RawMotion) return False;
-    return plainInputEvent(from, cookie, wire);
-}
-
 // Keys let go of while another window has the keyboard send this window no release.
 Bool FocusOutFromWire(::Display* from, XEvent* e, xEvent* wire) {
     downOnWire.reset();
@@ -197,9 +185,6 @@ void WatchX11Window(SDL_Window* window) {
     plainKey[0] = XESetWireToEvent(display, KeyPress, KeyFromWire);
     plainKey[1] = XESetWireToEvent(display, KeyRelease, KeyFromWire);
     plainFocusOut = XESetWireToEvent(display, FocusOut, FocusOutFromWire);
-    int firstEvent = 0, firstError = 0;
-    if (XQueryExtension(display, "XInputExtension", &inputOpcode, &firstEvent, &firstError))
-        plainInputEvent = XESetWireToEventCookie(display, inputOpcode, InputEventFromWire);
     repeat.emplace(display);
 }
 
@@ -228,8 +213,6 @@ void SettleX11() {
         XESetWireToEvent(display, KeyPress, plainKey[0]);
         XESetWireToEvent(display, KeyRelease, plainKey[1]);
         XESetWireToEvent(display, FocusOut, plainFocusOut);
-        if (plainInputEvent) XESetWireToEventCookie(display, inputOpcode, plainInputEvent);
-        plainInputEvent = nullptr;
         downOnWire.reset();
     }
     display = nullptr;

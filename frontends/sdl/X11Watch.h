@@ -22,8 +22,7 @@ void WatchX11Window(SDL_Window* window);
 // window's destruction. A flood of key events (a remote desktop's paste, a stuck macro tool)
 // waiting behind it is thinned first: SDL searches Xlib's whole queue for each key released,
 // and Xlib never gives back the memory of a long queue. A held key's repeats never reach SDL:
-// the PC's keyboard repeats by itself; nor do the pointer's raw motions, which only a relative
-// mouse mode would use.
+// the PC's keyboard repeats by itself.
 bool IsX11WindowDestroyed(const SDL_SysWMmsg& msg);
 // The window system's events SDL took since last asked, however many the thinning left it (0
 // where it is not X11).
