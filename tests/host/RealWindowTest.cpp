@@ -98,7 +98,8 @@ protected:
     bool Playing(const Photo& p) { return Shown(p, 320, 20) == Cyan && CannonLeft(p) >= 0; }
 
     // The title's three texts in their colours on black; a key starts play; the right arrow held
-    // moves the cannon; into fullscreen and back with Alt+Enter, still playing.
+    // moves the cannon; the pointer moved about over the picture; into fullscreen and back with
+    // Alt+Enter, still playing.
     void TitlePlayAndFullscreen() {
         EXPECT_TRUE(Shows([&](const Photo& p) {
             return Shown(p, 5, 100) == Black && AnyIn(p, LightCyan, 170, 4, 470, 12) &&
@@ -114,6 +115,12 @@ protected:
         EXPECT_TRUE(Shows([&](const Photo& p) { return CannonLeft(p) > before; }))
             << "holding the right arrow did not move the cannon from x " << before;
         ASSERT_TRUE(display_.XDoTool({"keyup", "Right"}));
+
+        for (const char* move : {"-40", "40"})
+            ASSERT_TRUE(display_.XDoTool({"mousemove_relative", "--", move, move}));
+        EXPECT_TRUE(Shows([&](const Photo& p) { return Playing(p); }))
+            << "not playing after the pointer moved";
+        EXPECT_TRUE(game_->Running());
 
         for (int i = 0; i < 2; ++i) {
             ASSERT_TRUE(display_.XDoTool({"key", "alt+Return"}));
