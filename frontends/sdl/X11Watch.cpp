@@ -19,6 +19,9 @@
 
 #if defined(VORN_HAS_XLIB) && defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xlibint.h>  // XESetWireToEvent: key events looked at as Xlib reads them
+#if defined(VORN_HAS_XI)
+#include <X11/extensions/XInput2.h>
+#endif
 #undef min
 #undef max
 
@@ -186,6 +189,14 @@ void WatchX11Window(SDL_Window* window) {
     plainKey[1] = XESetWireToEvent(display, KeyRelease, KeyFromWire);
     plainFocusOut = XESetWireToEvent(display, FocusOut, FocusOutFromWire);
     repeat.emplace(display);
+#if defined(VORN_HAS_XI)
+    // SDL asks for the pointer's raw motions over the whole screen, which only a relative mouse
+    // mode uses and the game never does: every move of the pointer, over any window, would wake
+    // the game, and a stopped game would find them waiting among a flood's keys, where its
+    // thinning stops (an extension's event stays in place for SDL to take its data).
+    XIEventMask none{XIAllMasterDevices, 0, nullptr};
+    XISelectEvents(display, DefaultRootWindow(display), &none, 1);
+#endif
 }
 
 bool IsX11WindowDestroyed(const SDL_SysWMmsg& msg) {

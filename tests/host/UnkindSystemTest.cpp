@@ -284,20 +284,26 @@ TEST_F(UnkindSystem, AfterAKeyFloodMemoryIsAsBeforeAndKeysWorkAgainSoon) {
 }
 
 TEST_F(UnkindSystem, AFloodThatWaitedForTheGameTakesNoMoreMemory) {
-    ASSERT_NO_FATAL_FAILURE(StartAtTitle());
-    long before = SettledKb();
     // The game stopped (a busy machine) while a flood comes: it finds all of it waiting at once,
-    // and must hold no more of it than the PC's keyboard would.
-    kill(game_->Pid(), SIGSTOP);
-    ASSERT_TRUE(display_.XDoTool({"keydown", "Shift_L"}));
-    display_.FloodKeys("backslash", 20000);
-    ASSERT_TRUE(display_.XDoTool({"keyup", "Shift_L"}));
-    kill(game_->Pid(), SIGCONT);
-    if (!Sanitized) {
-        long after = SettledKb();
-        EXPECT_LE(after, before + 2048) << "kB after the flood, from " << before;
+    // and must hold no more of it than the PC's keyboard would; so too with the pointer moved
+    // after every tenth pair of keys.
+    for (int pairsPerMove : {0, 10}) {
+        SCOPED_TRACE(pairsPerMove ? "the pointer moving" : "keys alone");
+        ASSERT_NO_FATAL_FAILURE(StartAtTitle());
+        long before = SettledKb();
+        kill(game_->Pid(), SIGSTOP);
+        ASSERT_TRUE(display_.XDoTool({"keydown", "Shift_L"}));
+        display_.FloodKeys("backslash", 20000, "", pairsPerMove);
+        ASSERT_TRUE(display_.XDoTool({"keyup", "Shift_L"}));
+        kill(game_->Pid(), SIGCONT);
+        if (!Sanitized) {
+            long after = SettledKb();
+            EXPECT_LE(after, before + 2048) << "kB after the flood, from " << before;
+        }
+        EXPECT_TRUE(game_->Running());
+        display_.AskToClose(*window_);
+        EXPECT_EQ(game_->Wait(Patience), 0);
     }
-    EXPECT_TRUE(game_->Running());
 }
 
 TEST_F(UnkindSystem, AKeyPressedAtTheEndOfAFloodIsHeldDown) {

@@ -266,12 +266,15 @@ void Display::AskToClose(unsigned long window) {
     XFlush(d);
 }
 
-void Display::FloodKeys(const std::string& keysym, int pairs, const std::string& thenPress) {
+void Display::FloodKeys(const std::string& keysym, int pairs, const std::string& thenPress,
+                        int pairsPerMove) {
     ::Display* d = X(xdisplay_);
     KeyCode code = XKeysymToKeycode(d, XStringToKeysym(keysym.c_str()));
     for (int i = 0; i < pairs; ++i) {
         XTestFakeKeyEvent(d, code, True, CurrentTime);
         XTestFakeKeyEvent(d, code, False, CurrentTime);
+        if (pairsPerMove > 0 && i % pairsPerMove == 0)
+            XTestFakeRelativeMotionEvent(d, i / pairsPerMove % 2 ? -1 : 1, 0, CurrentTime);
     }
     if (!thenPress.empty())
         XTestFakeKeyEvent(d, XKeysymToKeycode(d, XStringToKeysym(thenPress.c_str())), True,

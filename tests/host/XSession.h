@@ -85,8 +85,10 @@ public:
     void AskToClose(unsigned long window);
     // Presses and releases the key of this keysym name `pairs` times, as fast as XTest sends
     // them (as a remote desktop's paste or a stuck macro tool does); with `thenPress`, that key
-    // is pressed last, and held.
-    void FloodKeys(const std::string& keysym, int pairs, const std::string& thenPress = "");
+    // is pressed last, and held; with `pairsPerMove`, the pointer is moved a pixel to and fro
+    // after every so many pairs, as a hand on the mouse meanwhile.
+    void FloodKeys(const std::string& keysym, int pairs, const std::string& thenPress = "",
+                   int pairsPerMove = 0);
     // The keyboard to a window of another program (one of its own, made the first time), as a
     // window manager gives it to the window clicked; and back to `window`.
     void FocusElsewhere();
