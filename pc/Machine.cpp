@@ -11,9 +11,6 @@ public:
     explicit GraphServices(Machine& m) : m_(m) {}
     bool DetectVga() override { return m_.backend_.DetectVga(); }
     [[noreturn]] void Fatal(const std::string& line) override { m_.rtl_.Fail(line, 1); }
-    void Charge(graph::DrawCost kind, std::uint32_t count) override {
-        m_.ChargeDrawing({{kind, count}});
-    }
     void Charge(std::initializer_list<graph::DrawWork> work) override { m_.ChargeDrawing(work); }
 
 private:

@@ -17,11 +17,11 @@ public:
     virtual bool DetectVga() = 0;
     // Writes the line on the console and halts the program with exit code 1. Never returns.
     [[noreturn]] virtual void Fatal(const std::string& line) = 0;
-    // Charges the machine clock for drawing work.
-    virtual void Charge(DrawCost kind, std::uint32_t count) = 0;
-    // Work of several kinds that shows as one (a flood fill's scan and its pixels), charged as
-    // one stretch of the clock: nothing on the screen changes between its parts.
+    // Charges the machine clock for drawing work, as one stretch of it: work of several kinds
+    // that shows as one (a flood fill's scan and its pixels) has nothing on the screen change
+    // between its parts.
     virtual void Charge(std::initializer_list<DrawWork> work) = 0;
+    void Charge(DrawCost kind, std::uint32_t count) { Charge({{kind, count}}); }
 };
 
 }  // namespace graph

@@ -38,11 +38,8 @@ public:
         return vga;
     }
     [[noreturn]] void Fatal(const std::string& line) override { throw FatalHalt{line}; }
-    void Charge(graph::DrawCost kind, std::uint32_t count) override {
-        charged[static_cast<int>(kind)] += count;
-    }
     void Charge(std::initializer_list<graph::DrawWork> work) override {
-        for (const graph::DrawWork& w : work) Charge(w.kind, w.count);
+        for (const graph::DrawWork& w : work) charged[static_cast<int>(w.kind)] += w.count;
     }
 
     std::uint64_t Charged(graph::DrawCost kind) const { return charged[static_cast<int>(kind)]; }
